@@ -1,0 +1,46 @@
+# Build helpers shared by the source, test, bench and fuzz trees.
+
+# A subsystem library takes every .cpp below src/<dir>.
+function(qarn_subsystem target dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
+  if(NOT srcs)
+    set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+# One GoogleTest executable per subsystem: every .cpp below tests/<dir>.
+function(qarn_test_suite name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE qarn_testsupport qarn_platform GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE QARN_BINARY="$<TARGET_FILE:qarn>"
+    QARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_dependencies(${name} qarn)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+endfunction()
+
+# fuzz/<name>.cpp defines LLVMFuzzerTestOneInput. With clang it becomes a
+# libFuzzer binary (target fuzz_<name>); in every build it is also a replay
+# test that runs the seeds and a bounded, seeded mutation loop over them.
+# Seeds come from fuzz/corpus/<name>/ (when present) and from the target's
+# optional `qarnFuzzSeeds` generator; `fuzz_replay_<name> --write-seeds DIR`
+# writes them out for the libFuzzer binary.
+function(qarn_fuzz name)
+  set(src ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  add_executable(fuzz_replay_${name} ${src} ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp)
+  target_link_libraries(fuzz_replay_${name} PRIVATE qarn_testsupport qarn_platform)
+  target_compile_definitions(fuzz_replay_${name} PRIVATE QARN_FUZZ_NAME="${name}")
+  add_test(NAME fuzz_replay.${name}
+    COMMAND fuzz_replay_${name} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 300)
+  if(QARN_FUZZ_CLANG)
+    add_executable(fuzz_${name} ${src})
+    target_link_libraries(fuzz_${name} PRIVATE qarn_testsupport qarn_platform)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  endif()
+endfunction()

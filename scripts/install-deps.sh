@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the engine, its tests and benchmarks need.
+# Idempotent: asks dpkg first and touches apt only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libpng-dev zlib1g-dev libvorbis-dev libogg-dev
+  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libpixman-1-dev
+  xvfb xauth xdg-utils libx11-dev
+  libgtest-dev libbenchmark-dev
+  clang libclang-rt-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "installed" ] || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=()
+[ "$(id -u)" -eq 0 ] || SUDO=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null

@@ -1,0 +1,4 @@
+// Draw-kernel table (interface used by the start-up).
+#pragma once
+
+int DRAWselectKernels();

@@ -1,0 +1,23 @@
+// The host's time sources: a 64-bit monotonic millisecond counter, sleeping,
+// and the wall clock. The virtual clock advances only when slept on (or when
+// told to), so headless runs are reproducible.
+#pragma once
+#include <cstdint>
+
+class HostClock {
+ public:
+  virtual ~HostClock() = default;
+  virtual uint64_t nowMs() = 0;
+  virtual void sleepMs(int ms) = 0;
+  // Milliseconds since 1970-01-01 00:00 UTC.
+  virtual int64_t wallMs() = 0;
+  virtual bool isVirtual() const { return false; }
+  virtual void advance(uint64_t) {}
+};
+
+// The clock in force (real unless HOSTuseVirtualClock was called).
+HostClock& HOSTclock();
+// Switches to a new virtual clock starting at `startMs` on the monotonic
+// counter and at 2000-01-01 00:00:00 UTC on the wall clock.
+void HOSTuseVirtualClock(uint64_t startMs = 0);
+void HOSTuseRealClock();

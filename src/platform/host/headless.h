@@ -1,0 +1,66 @@
+// Headless implementations of the host interfaces.
+#pragma once
+#include <deque>
+#include <string>
+
+#include "platform/host/host.h"
+
+class HeadlessVideo final : public Video {
+ public:
+  bool create(const std::string& titleUtf8, int width, int height) override;
+  void destroy() override;
+  bool exists() const override { return exists_; }
+  void setTitle(const std::string& titleUtf8) override { title_ = titleUtf8; }
+  std::string title() const override { return title_; }
+  void show(bool visible) override { visible_ = visible; }
+  bool visible() const override { return visible_; }
+  void setPosition(int x, int y) override { x_ = x; y_ = y; }
+  bool position(int* x, int* y) const override;
+  void clientSize(int* width, int* height) const override;
+  bool setFullScreen(bool on) override;
+  bool fullScreen() const override { return full_; }
+  void restore() override {}
+  void warpMouse(int x, int y) override { mouseX_ = x; mouseY_ = y; }
+  void setVsync(bool on) override { vsync_ = on; }
+  VideoGeometry geometry() const override { return geometry_; }
+
+  // Test access.
+  VideoGeometry geometry_;
+  int mouseX_ = -1, mouseY_ = -1;
+  bool vsync_ = true;
+  int presentCount_ = 0;
+  Rect lastBox_{};
+
+ protected:
+  bool presentImage(const Rect& box) override {
+    ++presentCount_;
+    lastBox_ = box;
+    return true;
+  }
+
+ private:
+  bool exists_ = false, visible_ = false, full_ = false;
+  std::string title_;
+  int x_ = 0, y_ = 0;
+};
+
+class HeadlessEvents final : public EventSource {
+ public:
+  bool poll(HostMsg* msg) override;
+  void post(const HostMsg& msg) override { queue_.push_back(msg); }
+  void flushKeys() override {}
+  std::deque<HostMsg>& queue() { return queue_; }
+
+ private:
+  std::deque<HostMsg> queue_;
+};
+
+class HeadlessMessageBoxes final : public MessageBoxHost {
+ public:
+  HeadlessMessageBoxes(std::deque<int>& answers, std::deque<HeadlessBox>& shown) : answers_(answers), shown_(shown) {}
+  int show(const std::string& textUtf8, const std::string& captionUtf8, uint32_t type) override;
+
+ private:
+  std::deque<int>& answers_;
+  std::deque<HeadlessBox>& shown_;
+};

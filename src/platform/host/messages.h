@@ -1,0 +1,60 @@
+// Engine message kinds carried by HostMsg, with the numbers the window
+// procedure and stored scripts know them by.
+#pragma once
+#include <cstdint>
+
+enum : uint32_t {
+  WM_DESTROY = 0x0002,
+  WM_MOVE = 0x0003,       // lParam: x in the low 16 bits, y in the high 16 bits (signed)
+  WM_ACTIVATE = 0x0006,   // wParam: non-zero when activated
+  WM_PAINT = 0x000F,
+  WM_CLOSE = 0x0010,
+  WM_QUIT = 0x0012,
+  WM_ACTIVATEAPP = 0x001C,
+  WM_SETCURSOR = 0x0020,
+  WM_KEYDOWN = 0x0100,    // wParam: virtual key
+  WM_KEYUP = 0x0101,
+  WM_CHAR = 0x0102,
+  WM_SYSKEYDOWN = 0x0104, // wParam: virtual key, Alt held
+  WM_SYSKEYUP = 0x0105,
+  WM_SYSCOMMAND = 0x0112, // wParam: SC_*
+  WM_INITMENU = 0x0116,
+  WM_MOUSEMOVE = 0x0200,  // lParam: client x low 16 bits, y high 16 bits
+  WM_LBUTTONDOWN = 0x0201,
+  WM_LBUTTONUP = 0x0202,
+  WM_RBUTTONDOWN = 0x0204,
+  WM_RBUTTONUP = 0x0205,
+  WM_MBUTTONDOWN = 0x0207,
+  WM_MBUTTONUP = 0x0208,
+  WM_MOUSEWHEEL = 0x020A, // wParam: signed wheel distance in the high 16 bits (120 a notch)
+  WM_XBUTTONDOWN = 0x020B,
+  WM_XBUTTONUP = 0x020C,
+  WM_IME_STARTCOMPOSITION = 0x010D,
+  WM_IME_ENDCOMPOSITION = 0x010E,
+  WM_IME_COMPOSITION = 0x010F,
+  WM_IME_SETCONTEXT = 0x0281,
+  WM_IME_NOTIFY = 0x0282,
+  WM_IME_CONTROL = 0x0283,
+  WM_IME_COMPOSITIONFULL = 0x0284,
+  WM_IME_SELECT = 0x0285,
+  WM_IME_CHAR = 0x0286,
+  WM_IME_KEYDOWN = 0x0290,
+  WM_IME_KEYUP = 0x0291,
+  WM_USER = 0x0400,
+  WM_SWITCH_FINISHED = WM_USER + 0x100,  // wParam: the new full-screen state
+};
+
+enum : uint32_t {
+  SC_SIZE = 0xF000,
+  SC_MAXIMIZE = 0xF030,
+  SC_CLOSE = 0xF060,
+  SC_SCREENSAVE = 0xF140,
+};
+
+enum : uint32_t {
+  VK_RETURN = 0x0D,
+  VK_MENU = 0x12,
+  VK_ESCAPE = 0x1B,
+  VK_F4 = 0x73,
+  VK_F10 = 0x79,
+};

@@ -1,0 +1,59 @@
+// SDL2 implementations of the host interfaces.
+#pragma once
+#include <SDL.h>
+
+#include <deque>
+#include <string>
+
+#include "platform/host/host.h"
+
+class SdlVideo final : public Video {
+ public:
+  ~SdlVideo() override { destroy(); }
+  bool create(const std::string& titleUtf8, int width, int height) override;
+  void destroy() override;
+  bool exists() const override { return window_ != nullptr; }
+  void setTitle(const std::string& titleUtf8) override;
+  std::string title() const override;
+  void show(bool visible) override;
+  bool visible() const override;
+  void setPosition(int x, int y) override;
+  bool position(int* x, int* y) const override;
+  void clientSize(int* width, int* height) const override;
+  bool setFullScreen(bool on) override;
+  bool fullScreen() const override;
+  void restore() override;
+  void warpMouse(int x, int y) override;
+  void setVsync(bool on) override;
+  VideoGeometry geometry() const override;
+
+  SDL_Window* window() const { return window_; }
+
+ protected:
+  bool presentImage(const Rect& box) override;
+
+ private:
+  bool makeRenderer();
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool vsync_ = true;
+};
+
+class SdlEvents final : public EventSource {
+ public:
+  SdlEvents();
+  bool poll(HostMsg* msg) override;
+  void post(const HostMsg& msg) override;
+  void flushKeys() override;
+
+ private:
+  void translate(const SDL_Event& e);
+  uint32_t userType_;
+  std::deque<HostMsg> pending_;
+};
+
+class SdlMessageBoxes final : public MessageBoxHost {
+ public:
+  int show(const std::string& textUtf8, const std::string& captionUtf8, uint32_t type) override;
+};

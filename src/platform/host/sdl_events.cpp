@@ -1,0 +1,127 @@
+#include "platform/host/messages.h"
+#include "platform/host/sdl_backend.h"
+
+namespace {
+
+int64_t packPoint(int x, int y) {
+  return static_cast<int64_t>((static_cast<uint32_t>(x) & 0xFFFFu) | ((static_cast<uint32_t>(y) & 0xFFFFu) << 16));
+}
+
+uint32_t virtualKey(SDL_Keycode k) {
+  if (k >= 'a' && k <= 'z') return static_cast<uint32_t>(k - 'a' + 'A');
+  if (k >= '0' && k <= '9') return static_cast<uint32_t>(k);
+  switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_SPACE: return 0x20;
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    default: break;
+  }
+  if (k >= SDLK_F1 && k <= SDLK_F12) return 0x70 + static_cast<uint32_t>(k - SDLK_F1);
+  return 0;
+}
+
+}  // namespace
+
+SdlEvents::SdlEvents() : userType_(SDL_RegisterEvents(1)) {}
+
+void SdlEvents::post(const HostMsg& msg) {
+  SDL_Event e{};
+  e.type = userType_;
+  e.user.code = static_cast<Sint32>(msg.message);
+  e.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(msg.wParam));
+  e.user.data2 = reinterpret_cast<void*>(static_cast<intptr_t>(msg.lParam));
+  SDL_PushEvent(&e);
+}
+
+void SdlEvents::flushKeys() {
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+}
+
+bool SdlEvents::poll(HostMsg* msg) {
+  SDL_Event e;
+  while (pending_.empty() && SDL_PollEvent(&e)) translate(e);
+  if (pending_.empty()) return false;
+  *msg = pending_.front();
+  pending_.pop_front();
+  return true;
+}
+
+void SdlEvents::translate(const SDL_Event& e) {
+  auto push = [this](uint32_t m, uint64_t w, int64_t l) { pending_.push_back({m, w, l}); };
+  if (e.type == userType_) {
+    push(static_cast<uint32_t>(e.user.code), reinterpret_cast<uintptr_t>(e.user.data1),
+         static_cast<int64_t>(reinterpret_cast<intptr_t>(e.user.data2)));
+    return;
+  }
+  switch (e.type) {
+    case SDL_QUIT:  // SIGINT, SIGTERM, logout
+      push(WM_CLOSE, 0, 0);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          push(WM_ACTIVATE, 1, 0);
+          push(WM_ACTIVATEAPP, 1, 0);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          push(WM_ACTIVATE, 0, 0);
+          push(WM_ACTIVATEAPP, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED: push(WM_PAINT, 0, 0); break;
+        case SDL_WINDOWEVENT_MOVED: push(WM_MOVE, 0, packPoint(e.window.data1, e.window.data2)); break;
+        case SDL_WINDOWEVENT_ENTER: push(WM_SETCURSOR, 0, 0); break;
+        case SDL_WINDOWEVENT_CLOSE: push(WM_SYSCOMMAND, SC_CLOSE, 0); break;
+        case SDL_WINDOWEVENT_MAXIMIZED: {
+          SDL_Window* w = SDL_GetWindowFromID(e.window.windowID);
+          if (w) SDL_RestoreWindow(w);
+          break;
+        }
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      uint32_t vk = virtualKey(e.key.keysym.sym);
+      bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      bool down = e.type == SDL_KEYDOWN;
+      bool sys = alt || vk == VK_F10 || vk == VK_MENU;
+      uint32_t m = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+      push(m, vk, static_cast<int64_t>(e.key.keysym.scancode) | (e.key.repeat ? (1LL << 30) : 0));
+      break;
+    }
+    case SDL_MOUSEMOTION: push(WM_MOUSEMOVE, 0, packPoint(e.motion.x, e.motion.y)); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      uint32_t m = 0;
+      uint64_t w = 0;
+      switch (e.button.button) {
+        case SDL_BUTTON_LEFT: m = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+        case SDL_BUTTON_RIGHT: m = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+        case SDL_BUTTON_MIDDLE: m = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+        case SDL_BUTTON_X1: m = down ? WM_XBUTTONDOWN : WM_XBUTTONUP; w = 1u << 16; break;
+        case SDL_BUTTON_X2: m = down ? WM_XBUTTONDOWN : WM_XBUTTONUP; w = 2u << 16; break;
+        default: break;
+      }
+      if (m) push(m, w, packPoint(e.button.x, e.button.y));
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int d = e.wheel.y * 120;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) d = -d;
+      push(WM_MOUSEWHEEL, (static_cast<uint64_t>(static_cast<uint16_t>(d))) << 16, 0);
+      break;
+    }
+    default: break;
+  }
+}

@@ -1,0 +1,5 @@
+// Random generators seeded at start-up.
+#pragma once
+
+void RNDseedFast();
+void RNDmtSeedFromTime();
