@@ -11,8 +11,10 @@ function(qarn_subsystem target dir)
 endfunction()
 
 # One GoogleTest executable per subsystem: every .cpp below tests/<dir>.
+# Files named x11_*.cpp need an X server and form their own suite (qarn_x11_suite).
 function(qarn_test_suite name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/x11_[^/]*\\.cpp$")
   if(NOT srcs)
     return()
   endif()
@@ -43,4 +45,18 @@ function(qarn_fuzz name)
     target_link_libraries(fuzz_${name} PRIVATE qarn_testsupport qarn_platform)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   endif()
+endfunction()
+
+# The suites that need a real X server run under xvfb-run.
+function(qarn_x11_suite name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/x11_*.cpp)
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT srcs OR NOT XVFB_RUN OR NOT TARGET PkgConfig::X11)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE qarn_testsupport qarn_platform PkgConfig::X11 GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+    env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()

@@ -66,6 +66,7 @@ void TESTresetEngine() {
   ExitVoiceCode = 0;
   GlobalSaveEnabled = 0;
   DisplayLost = 0;
+  DisplayDevice = {};
   DeviceRecreating = 0;
   RedrawAllFlag = RedrawRequest = 0;
   DirtyRectList = {};

@@ -4,6 +4,7 @@
 
 #include "game/adventure/globaldata.h"
 #include "platform/app/appinfo.h"
+#include "platform/app/debuglog.h"
 #include "platform/app/environment.h"
 #include "platform/app/pacing.h"
 #include "platform/app/runner.h"
@@ -35,12 +36,17 @@ int cleanUp(int code) {
 
 }  // namespace
 
-bool SYSloopTurn() {
+bool SYSdispatchMessages() {
   HostMsg m;
   while (HOSTevents().poll(&m)) {
     if (m.message == WM_QUIT) return false;
     WINmainProc(MainWindow, m.message, m.wParam, m.lParam);
   }
+  return true;
+}
+
+bool SYSloopTurn() {
+  if (!SYSdispatchMessages()) return false;
   const int32_t now = TIMERnowMs(&ClockState);
   int32_t wait = 0;
   int frames = SYSpaceTurn(now, &wait);
@@ -90,9 +96,11 @@ int WinMain(const EntryOptions& options) {
   EngineRunning = 1;
   ScriptsEnabled = 1;
   FramePacing.lastTick = TIMERnowMs(&ClockState);
+  SYSdebugLog(0, 0, "Engine started: %s", APPtitle());
 
   while (SYSloopTurn()) {
   }
+  SYSdebugLog(0, 0, "Engine ended after %lld frames", static_cast<long long>(LogicalFrameCount));
   return cleanUp(ExitNormal);
 }
 

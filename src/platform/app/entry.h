@@ -22,6 +22,10 @@ extern int32_t FpkSlotCount;
 
 int WinMain(const EntryOptions& options);
 
+// Hands every waiting message to the window procedure, in order; false when
+// the quit message arrived.
+bool SYSdispatchMessages();
+
 // One turn of the loop: every waiting message, then pacing and frames.
 // Returns false when the quit message arrived.
 bool SYSloopTurn();

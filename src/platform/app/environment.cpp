@@ -22,8 +22,11 @@ std::string HostUserFolder;
 
 namespace {
 void setPath(char* dst, const char* src) {
-  std::strncpy(dst, src, PathSize - 1);
-  dst[PathSize - 1] = 0;
+  if (dst == src) return;
+  size_t n = std::strlen(src);
+  if (n > PathSize - 1) n = PathSize - 1;
+  std::memmove(dst, src, n);
+  dst[n] = 0;
 }
 }  // namespace
 

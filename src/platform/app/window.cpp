@@ -92,7 +92,8 @@ void switchDisplay(bool toFull) {
   SavedMouseX = InputState.mouseX;
   SavedMouseY = InputState.mouseY;
   INPloadCursor(nullptr);
-  if (MainWindow) MainWindow->show(false);
+  // The window stays shown: hiding it would drop the focus, and in full
+  // screen a lost focus switches straight back to the window.
   if (toFull) DisplayDevice.flags |= 4u; else DisplayDevice.flags &= ~4u;
   DXGLreset(MainWindow, DisplayDevice.width, DisplayDevice.height, DisplayDevice.bpp, DisplayDevice.flags);
   FullScreenFlag = toFull ? 1 : 0;

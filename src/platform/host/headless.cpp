@@ -6,6 +6,7 @@
 #include "platform/host/headless.h"
 
 bool HeadlessVideo::create(const std::string& titleUtf8, int width, int height) {
+  if (failCreate_) return false;
   exists_ = true;
   title_ = titleUtf8;
   visible_ = false;

@@ -25,6 +25,7 @@ class HeadlessVideo final : public Video {
   VideoGeometry geometry() const override { return geometry_; }
 
   // Test access.
+  bool failCreate_ = false;
   VideoGeometry geometry_;
   int mouseX_ = -1, mouseY_ = -1;
   bool vsync_ = true;

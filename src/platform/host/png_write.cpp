@@ -11,7 +11,7 @@ bool HOSTwritePng(const std::string& path, const uint32_t* pixels, int width, in
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
+  volatile bool ok = false;
   std::vector<png_byte> row(static_cast<size_t>(width) * 3);
   if (png && info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, f);

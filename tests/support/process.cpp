@@ -1,0 +1,68 @@
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+ProcessResult TESTrun(const std::string& program, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env, int timeoutSeconds) {
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e; ++e) {
+    std::string s = *e;
+    if (s.rfind("QARN_", 0) == 0 || s.rfind("XDG_RUNTIME_DIR=", 0) == 0) continue;
+    bool overridden = false;
+    for (const auto& [k, v] : env) overridden |= s.rfind(k + "=", 0) == 0;
+    if (!overridden) envStrings.push_back(s);
+  }
+  for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+  std::vector<char*> envp, argv;
+  for (auto& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string prog = program;
+  argv.push_back(prog.data());
+  std::vector<std::string> argCopy = args;
+  for (auto& a : argCopy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  char errPath[] = "/tmp/qarn-stderr-XXXXXX";
+  int errFd = mkstemp(errPath);
+  ProcessResult r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(errFd, 2);
+    execve(prog.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  int st = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  while (waitpid(pid, &st, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  close(errFd);
+  r.stderrText = TESTreadFile(errPath);
+  unlink(errPath);
+  return r;
+}
+
+std::string TESTreadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

@@ -1,0 +1,17 @@
+// Test support: runs the qarn binary with a chosen environment.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+  int status = -1;  // exit status, or -1 when killed by a signal
+  std::string stderrText;
+};
+
+// Runs `program args...` with the current environment less every QARN_* and
+// XDG_RUNTIME_DIR variable, plus `env`. Waits at most `timeoutSeconds`.
+ProcessResult TESTrun(const std::string& program, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env, int timeoutSeconds = 120);
+
+std::string TESTreadFile(const std::string& path);
