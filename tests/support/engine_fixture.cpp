@@ -81,6 +81,16 @@ void EngineTest::TearDown() {
   HOSTuseRealClock();
 }
 
+void RunningEngineTest::SetUp() {
+  EngineTest::SetUp();
+  ASSERT_EQ(WINcreateMain(nullptr, nullptr, 0), 1);
+  DXGLinit(MainWindow, 800, 600, 32, 0x300);
+  EngineRunning = ScriptsEnabled = 1;
+  EdgeClearRearm = 0;
+  FramePacing.lastTick = TIMERnowMs(&ClockState);
+  CALLentries().clear();
+}
+
 HeadlessVideo& TESTvideo() { return static_cast<HeadlessVideo&>(HOSTvideo()); }
 HeadlessEvents& TESTevents() { return static_cast<HeadlessEvents&>(HOSTevents()); }
 

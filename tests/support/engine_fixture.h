@@ -37,3 +37,10 @@ class EngineTest : public ::testing::Test {
   void SetUp() override { TESTresetEngine(); }
   void TearDown() override;
 };
+
+// An engine that has made its window and display and runs its scripts, as
+// after start-up, with the start-up edge clearing spent and no calls recorded.
+class RunningEngineTest : public EngineTest {
+ protected:
+  void SetUp() override;
+};

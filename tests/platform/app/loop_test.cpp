@@ -12,18 +12,7 @@
 
 namespace {
 
-class LoopTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    ASSERT_EQ(WINcreateMain(nullptr, nullptr, 0), 1);
-    DXGLinit(MainWindow, 800, 600, 32, 0x300);
-    EngineRunning = ScriptsEnabled = 1;
-    EdgeClearRearm = 0;
-    FramePacing.lastTick = TIMERnowMs(&ClockState);
-    CALLentries().clear();
-  }
-};
+using LoopTest = RunningEngineTest;
 
 TEST_F(LoopTest, EveryWaitingMessageIsHandledBeforePacing) {
   // A switch in progress whose finish message waits behind input events.

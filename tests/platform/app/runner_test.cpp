@@ -14,17 +14,8 @@
 
 namespace {
 
-class RunnerTest : public EngineTest {
+class RunnerTest : public RunningEngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    ASSERT_EQ(WINcreateMain(nullptr, nullptr, 0), 1);
-    DXGLinit(MainWindow, 800, 600, 32, 0x300);
-    EngineRunning = 1;
-    ScriptsEnabled = 1;
-    EdgeClearRearm = 0;
-    CALLentries().clear();
-  }
   int count(const std::string& call) {
     int n = 0;
     for (const auto& c : TESTcalls()) n += c == call;

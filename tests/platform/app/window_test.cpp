@@ -18,16 +18,8 @@
 
 namespace {
 
-class WindowTest : public EngineTest {
+class WindowTest : public RunningEngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    ASSERT_EQ(WINcreateMain(nullptr, nullptr, 0), 1);
-    DXGLinit(MainWindow, 800, 600, 32, 0x300);
-    EngineRunning = 1;
-    ScriptsEnabled = 1;
-    CALLentries().clear();
-  }
   int64_t send(uint32_t m, uint64_t w = 0, int64_t l = 0) { return WINmainProc(MainWindow, m, w, l); }
   void pump() { SYSdispatchMessages(); }
   int count(const std::string& call) {
