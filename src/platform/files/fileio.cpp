@@ -219,8 +219,9 @@ void FILEclose(FileHandle* handle) {
 }
 
 bool FILEread(FileHandle* handle, uint32_t offset, void* buffer, uint32_t n) {
-  if (!handle || offset > handle->size || n > handle->size - offset) return false;
+  if (!handle) return false;
   if (n == 0) return true;
+  if (offset > handle->size || n > handle->size - offset) return false;
   return FILEpreadAll(handle->fd, buffer, n, handle->base + offset);
 }
 
