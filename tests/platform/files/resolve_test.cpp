@@ -144,7 +144,7 @@ TEST_F(ResolveTest, AlternateFolderStepsAsBuilt) {
   ASSERT_EQ(disk.size(), 1u + 6 + 6 + 1 + 6 + 6);
   EXPECT_EQ(disk[13], "Q:\\GAME\\alt\\bg01");
   EXPECT_EQ(disk[16], "Q:\\GAME\\alt\\bg01.FBX");
-  EXPECT_EQ(disk[26], "Q:\\GAME\\alt\\Dat\\bg01.CPD");
+  EXPECT_EQ(disk[25], "Q:\\GAME\\alt\\Dat\\bg01.CPD");
   put("alt/Dat/bg01.TXT", "t");
   char out[260];
   uint32_t f = 0;
