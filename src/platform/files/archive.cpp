@@ -131,9 +131,7 @@ int FPKreadIndexA(FpkSource& src, int slot, const char* archivePath, const char*
     return 0;
   }
   if (count == 0) {
-    // An empty index mounts nothing; the slot stays empty.
-    std::strncpy(FpkSlotTable[slot].pathA, archivePath, 259);
-    return 1;
+    return 1;  // an empty index mounts nothing; the slot stays empty
   }
   std::vector<uint8_t> raw;
   FpkEntry* entries = static_cast<FpkEntry*>(std::calloc(count, sizeof(FpkEntry)));
@@ -162,8 +160,9 @@ int FPKreadIndexA(FpkSource& src, int slot, const char* archivePath, const char*
     entries[i].name[12] = 0;
   }
   FpkSlot& s = FpkSlotTable[slot];
-  std::strncpy(s.pathA, archivePath, 259);
-  s.pathA[259] = 0;
+  const size_t pathLen = strnlen(archivePath, sizeof s.pathA - 1);
+  std::memcpy(s.pathA, archivePath, pathLen);
+  s.pathA[pathLen] = 0;
   s.hostPath = src.hostPath();
   std::memcpy(s.prefix, folder, folderLen);
   std::memcpy(s.prefix + folderLen, prefix, prefixLen);
