@@ -7,27 +7,10 @@
 
 #include "platform/app/calllog.h"
 #include "platform/display/display.h"
-#include "platform/files/files.h"
 #include "platform/host/host.h"
 #include "platform/input/input.h"
 #include "platform/movie/movie.h"
 #include "platform/sound/sound.h"
-
-// ---- files: archives and scrambler ----
-int FPKmount(const char* archiveName, int tryAlternate, int firstSlot) {
-  CALLrecord("FPKmount(%s,%d,%d)", archiveName, tryAlternate, firstSlot);
-  return CALLresult("FPKmount", 0);
-}
-void FPKunmountAll() { CALLrecord("FPKunmountAll"); }
-int FILEsetKeyMode(int mode) {
-  CALLrecord("FILEsetKeyMode(%d)", mode);
-  return mode;
-}
-void FILEsetKey(uint32_t value) { CALLrecord("FILEsetKey(0x%08X)", value); }
-int FILEsetStampMode(int mode) {
-  CALLrecord("FILEsetStampMode(%d)", mode);
-  return mode;
-}
 
 // ---- display ----
 DisplayDeviceRec DisplayDevice;

@@ -1,13 +1,10 @@
-// File layer: packed archives and the data scrambler (interface used by the
-// start-up; the rest of the layer is declared beside it as it lands).
+// The file layer: resource kinds and resolution, file access, packed
+// archives, the compressed wrapper, the data scrambler, folders and drives.
 #pragma once
-#include <cstdint>
-
-// Mounts an archive beside the program into slots from `firstSlot` on;
-// returns the number of slots filled (0 when nothing was mounted).
-int FPKmount(const char* archiveName, int tryAlternate, int firstSlot);
-void FPKunmountAll();
-
-int FILEsetKeyMode(int mode);
-void FILEsetKey(uint32_t value);
-int FILEsetStampMode(int mode);
+#include "platform/files/archive.h"
+#include "platform/files/fbx.h"
+#include "platform/files/fileio.h"
+#include "platform/files/folders.h"
+#include "platform/files/hostpath.h"
+#include "platform/files/resolve.h"
+#include "platform/files/scramble.h"

@@ -1,0 +1,201 @@
+#include "platform/files/hostpath.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/app/debuglog.h"
+#include "platform/app/environment.h"
+#include "platform/host/cp932.h"
+#include "shared/sjis.h"
+
+namespace {
+
+std::string fold(std::string_view s) {
+  std::string f(s);
+  for (char& c : f)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return f;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Folded listings of host folders, refreshed when a folder's mtime moves.
+struct FolderIndex {
+  timespec mtime{};
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::unordered_map<std::string, std::vector<std::string>> byFold;
+};
+
+std::mutex indexLock;
+std::unordered_map<std::string, FolderIndex> folders;
+
+void addName(FolderIndex& idx, const std::string& name) {
+  auto& v = idx.byFold[fold(name)];
+  if (std::find(v.begin(), v.end(), name) == v.end()) {
+    v.push_back(name);
+    std::sort(v.begin(), v.end());
+  }
+}
+
+bool rebuild(const std::string& folder, const struct stat& st, FolderIndex& idx) {
+  idx = FolderIndex{};
+  idx.mtime = st.st_mtim;
+  idx.dev = st.st_dev;
+  idx.ino = st.st_ino;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return false;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    addName(idx, e->d_name);
+  }
+  closedir(d);
+  return true;
+}
+
+// The spelling on disk of `component` in `folder`, or "" when there is none.
+std::string matchComponent(const std::string& folder, const std::string& component) {
+  struct stat st;
+  if (lstat((folder + "/" + component).c_str(), &st) == 0) return component;
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  std::lock_guard<std::mutex> g(indexLock);
+  FolderIndex& idx = folders[folder];
+  if (!sameTime(idx.mtime, st.st_mtim) || idx.dev != st.st_dev || idx.ino != st.st_ino) {
+    if (!rebuild(folder, st, idx)) {
+      folders.erase(folder);
+      return {};
+    }
+  }
+  auto it = idx.byFold.find(fold(component));
+  if (it == idx.byFold.end() || it->second.empty()) return {};
+  if (it->second.size() > 1)
+    SYSdebugLog(0, 0x1000000, "File names differing only in case in %s: taking %s for %s\n", folder.c_str(),
+                it->second.front().c_str(), component.c_str());
+  return it->second.front();
+}
+
+// Splits the engine path, made absolute, into its root name and components.
+bool splitEngine(const char* name, const char* base, std::string* root, std::vector<std::string>* parts) {
+  std::string full;
+  const bool hasDrive = name[0] != 0 && !SJISisLead(static_cast<unsigned char>(name[0])) && name[1] == ':';
+  const bool rooted = name[0] == '\\' || name[0] == '/';
+  if (hasDrive) {
+    full = name;
+  } else if (rooted) {
+    if (!(base[0] != 0 && base[1] == ':')) return false;
+    full = std::string(base, 2) + name;
+  } else {
+    full = std::string(base) + "\\" + name;
+  }
+  std::string utf8;
+  if (!HOSTcp932ToUtf8(full, &utf8)) return false;
+  // After conversion a 0x5C trail byte is inside a multi-byte character, so
+  // splitting on the ASCII separators is safe.
+  if (utf8.size() < 2 || utf8[1] != ':') return false;
+  const char drive = utf8[0];
+  if (drive != 'Q' && drive != 'q') return false;
+  std::vector<std::string> comps;
+  size_t i = 2;
+  bool haveRoot = false;
+  while (i <= utf8.size()) {
+    size_t j = utf8.find_first_of("\\/", i);
+    if (j == std::string::npos) j = utf8.size();
+    std::string c = utf8.substr(i, j - i);
+    i = j + 1;
+    if (c.empty() || c == ".") continue;
+    if (!haveRoot) {
+      if (c == "..") return false;
+      *root = fold(c);
+      haveRoot = true;
+      continue;
+    }
+    if (c == "..") {
+      if (comps.empty()) return false;  // above the root
+      comps.pop_back();
+      continue;
+    }
+    comps.push_back(std::move(c));
+  }
+  if (!haveRoot) return false;
+  *parts = std::move(comps);
+  return true;
+}
+
+// Walks the components down from a host root folder.
+HostPathResult walk(const std::string& rootFolder, const std::vector<std::string>& parts, bool allowMissing,
+                    std::string* out) {
+  std::string path = rootFolder;
+  bool missing = false;
+  for (const std::string& c : parts) {
+    std::string found = missing ? std::string() : matchComponent(path, c);
+    if (found.empty()) {
+      if (!allowMissing) return HostPathInvalid;
+      missing = true;
+      found = c;
+    }
+    path += "/";
+    path += found;
+  }
+  *out = std::move(path);
+  return missing ? HostPathMissing : HostPathFound;
+}
+
+}  // namespace
+
+bool FILEoverlayActive() { return std::strcmp(WritableFolder, UserRoot) == 0 && !HostUserFolder.empty(); }
+
+HostPathResult FILEhostPath(const char* name, int use, std::string* out, const char* base) {
+  if (!name || !out) return HostPathInvalid;
+  if (!base) base = CurrentFolder;
+  std::string root;
+  std::vector<std::string> parts;
+  if (!splitEngine(name, base, &root, &parts)) return HostPathInvalid;
+  const bool allowMissing = (use & HostPathAllowMissing) != 0;
+  const bool overlay = FILEoverlayActive();
+  if (root == "user") {
+    if (HostUserFolder.empty()) return HostPathInvalid;
+    if (use & HostPathWrite) {
+      std::error_code ec;
+      std::filesystem::create_directories(HostUserFolder, ec);
+    }
+    return walk(HostUserFolder, parts, allowMissing, out);
+  }
+  if (root != "game" || HostGameFolder.empty()) return HostPathInvalid;
+  if (overlay) {
+    if (use & HostPathWrite) {
+      std::error_code ec;
+      std::filesystem::create_directories(HostUserFolder, ec);
+      return walk(HostUserFolder, parts, allowMissing, out);
+    }
+    // What the engine wrote shadows the game folder.
+    std::string mine;
+    if (walk(HostUserFolder, parts, false, &mine) == HostPathFound) {
+      *out = std::move(mine);
+      return HostPathFound;
+    }
+  }
+  return walk(HostGameFolder, parts, allowMissing, out);
+}
+
+void FILEnoteCreated(const std::string& folder, const std::string& leaf) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return;
+  std::lock_guard<std::mutex> g(indexLock);
+  auto it = folders.find(folder);
+  if (it == folders.end()) return;
+  addName(it->second, leaf);
+  it->second.mtime = st.st_mtim;
+}
+
+void FILEforgetFolders() {
+  std::lock_guard<std::mutex> g(indexLock);
+  folders.clear();
+}

@@ -1,0 +1,58 @@
+#include "support/files_fixture.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/app/environment.h"
+#include "platform/files/files.h"
+#include "platform/files/scramble_settings.h"
+#include "support/fpk_writer.h"
+
+namespace {
+void setPath(char* dst, const char* src) {
+  std::strncpy(dst, src, PathSize - 1);
+  dst[PathSize - 1] = 0;
+}
+}  // namespace
+
+void FilesTest::SetUp() {
+  EngineTest::SetUp();
+  HostGameFolder = game.str();
+  HostUserFolder.clear();
+  setPath(ModuleFolder, GameRoot);
+  setPath(ProgramFolder, GameRoot);
+  setPath(CurrentFolder, GameRoot);
+  setPath(WritableFolder, GameRoot);
+  AltFolder[0] = 0;
+  FILEforgetFolders();
+  FPKunmountAll();
+  FILEsetResolveProbe(nullptr);
+  FILEsetKeyMode(0);
+  FILEsetKey(ScrambleStartKey);
+  FILEsetStampMode(1);
+  FILEsetStamp(0, "stamp");
+  FileLastError = 0;
+}
+
+void FilesTest::TearDown() {
+  FPKunmountAll();
+  FILEsetResolveProbe(nullptr);
+  FILEforgetFolders();
+  HostGameFolder.clear();
+  HostUserFolder.clear();
+  EngineTest::TearDown();
+}
+
+void FilesTest::put(const std::string& relative, const std::vector<uint8_t>& bytes) {
+  const std::string p = host(relative);
+  std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+  ASSERT_TRUE(TESTwriteFile(p, bytes)) << p;
+}
+
+void FilesTest::put(const std::string& relative, const std::string& text) { put(relative, TESTbytes(text)); }
+
+std::vector<uint8_t> FilesTest::read(const std::string& hostPath) const {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
