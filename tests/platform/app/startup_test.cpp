@@ -16,6 +16,7 @@
 #include "scene/text/text_settings.h"
 #include "script/registers.h"
 #include "support/engine_fixture.h"
+#include "support/fpk_writer.h"
 
 namespace {
 
@@ -31,12 +32,14 @@ class StartupTest : public EngineTest {
   TempDir dir_;
 };
 
+// With an add-on 5 and a system archive (holding one nested archive) beside
+// the program: each mount starts at the running total of slots filled.
 const std::vector<std::string> kMounts = {
-    "FPKmount(QARN_AD9.fpk,0,0)", "FPKmount(QARN_AD8.fpk,0,1)",  "FPKmount(QARN_AD7.fpk,0,2)",
-    "FPKmount(QARN_AD6.fpk,0,3)", "FPKmount(QARN_AD5.fpk,0,4)",  "FPKmount(QARN_AD4.fpk,0,5)",
-    "FPKmount(QARN_AD3.fpk,0,6)", "FPKmount(QARN_AD2.fpk,0,7)",  "FPKmount(QARN_AD1.fpk,0,8)",
-    "FPKmount(QARN_Sys.fpk,1,9)", "FPKmount(QARN_Grp.fpk,1,10)", "FPKmount(QARN_Snd.fpk,1,11)",
-    "FPKmount(QARN_Vo1.fpk,1,12)", "FPKmount(QARN_Bgm.fpk,1,13)",
+    "FPKmount(QARN_AD9.fpk,0,0)", "FPKmount(QARN_AD8.fpk,0,0)", "FPKmount(QARN_AD7.fpk,0,0)",
+    "FPKmount(QARN_AD6.fpk,0,0)", "FPKmount(QARN_AD5.fpk,0,0)", "FPKmount(QARN_AD4.fpk,0,1)",
+    "FPKmount(QARN_AD3.fpk,0,1)", "FPKmount(QARN_AD2.fpk,0,1)", "FPKmount(QARN_AD1.fpk,0,1)",
+    "FPKmount(QARN_Sys.fpk,1,1)", "FPKmount(QARN_Grp.fpk,1,3)", "FPKmount(QARN_Snd.fpk,1,3)",
+    "FPKmount(QARN_Vo1.fpk,1,3)", "FPKmount(QARN_Bgm.fpk,1,3)",
 };
 
 const std::vector<std::string> kStart = {
@@ -76,13 +79,16 @@ std::vector<std::string> slice(const std::vector<std::string>& all, const std::s
 }
 
 TEST_F(StartupTest, OrderOfMountsStartAndEnd) {
-  CALLsetResult("FPKmount", 1);  // each archive fills one slot
+  ASSERT_TRUE(FpkWriter().add("a.txt", "add-on").write((dir_.path() / "QARN_AD5.fpk").string()));
+  FpkWriter inner;
+  inner.add("b.txt", "nested");
+  ASSERT_TRUE(FpkWriter().add("c.txt", "system").nest("IN.FPK", inner).write((dir_.path() / "QARN_Sys.fpk").string()));
   EXPECT_EQ(runEngine(3), ExitNormal);
   auto calls = TESTcalls();
   EXPECT_EQ(slice(calls, "FILEsetKeyMode(0)", 3),
             (std::vector<std::string>{"FILEsetKeyMode(0)", "FILEsetKey(0x5A3C96E1)", "FILEsetStampMode(2)"}));
   EXPECT_EQ(TESTcallsMatching({"FPKmount"}), kMounts);
-  EXPECT_EQ(FpkSlotCount, 14);
+  EXPECT_EQ(FpkSlotCount, 3);
   // Placing the window may store its position on the way; that is not a step.
   std::vector<std::string> steps;
   for (const auto& c : calls)
