@@ -70,3 +70,19 @@ inline CellRecord* CELLget(int cell) { return CELLvalid(cell) ? CellTable[cell] 
 CellRecord* CELLcreate(int cell);
 // Stops the cell's task and frees its record; nothing for a missing cell.
 int CELLdelete(int cell);
+
+// The cells whose scripts run each frame after the main task, in start
+// order; a task's index here is also the number of its call stack.
+inline constexpr int ActiveTaskMax = 50;
+extern int32_t ActiveTaskList[ActiveTaskMax];
+extern int32_t ActiveTaskCount;
+
+// Index of a cell in ActiveTaskList, or -1.
+int CELLtaskIndex(int cell);
+// Makes the cell's task run from `position` (a code position) in the running
+// module; restarting a listed task keeps its place and empties its call
+// stack. Refused for a missing cell and when 50 tasks are listed.
+void CELLstartScript(int cell, const char* moduleName, uint32_t position);
+// Stops the cell's task (-1: cells 0-1499); later list entries move up with
+// their call stacks and depths.
+void CELLstopScript(int cell);
