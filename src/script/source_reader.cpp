@@ -19,9 +19,10 @@ inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool isWord(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_'; }
 inline int lowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
-// Bytes of the character at p: 2 for a complete Shift-JIS pair, else 1.
+// Bytes of the character at p: 2 for a complete Shift-JIS pair, else 1. A
+// lead byte before a line end stays one byte, so it never swallows the line end.
 inline int unitLength(const char* p, const char* end) {
-  if (SJISisLead(byteAt(p)) && p + 1 < end && p[1] != 0) return 2;
+  if (SJISisLead(byteAt(p)) && p + 1 < end && p[1] != 0 && !isLineEnd(byteAt(p + 1))) return 2;
   return 1;
 }
 

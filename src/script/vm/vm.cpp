@@ -31,6 +31,8 @@ char CurrentFileName[260];
 
 namespace {
 
+ExecHandler HandlerOverrides[CommandCount];
+
 // A slice that runs this many commands is logged once (debug builds).
 constexpr uint64_t LongSliceOps = 10000000;
 
@@ -189,6 +191,10 @@ ArgFrame* SCRpushLocalRef(ArgFrame* frame, int32_t reg) {
 
 bool SCRreplayGuard() { return (PlayModeFlags & 0x2) != 0 && CurrentTaskId == ReplayTask; }
 
+void SCRoverrideHandler(int index, void (*handler)(ArgFrame*)) {
+  if (index >= 0 && index < CommandCount) HandlerOverrides[index] = handler;
+}
+
 void SCRpendingCommand(ArgFrame* frame) {
   if (frame) ArgCursor = frame->count;
 }
@@ -221,7 +227,8 @@ uint32_t SCRrun(uint32_t position, uint32_t* status) {
     NextOp = c + sizeof(ScriptOp);
     ExecStatus = 0;
     const CommandRecord& row = CommandTable[op->kind];
-    if (row.exec) {
+    const ExecHandler exec = HandlerOverrides[op->kind] ? HandlerOverrides[op->kind] : row.exec;
+    if (exec) {
       ArgFrame frame{};
       int wanted = SCRopArgCount(*op) + row.leftOperands;
       if (ValueStack.count < 0) ValueStack.count = 0;
@@ -231,7 +238,7 @@ uint32_t SCRrun(uint32_t position, uint32_t* status) {
       frame.base = ValueStack.count;
       frame.index = op->kind;
       frame.value = op->value;
-      row.exec(&frame);
+      exec(&frame);
       slot = currentSlot();  // a handler may switch modules
     }
 #ifndef NDEBUG
@@ -278,7 +285,7 @@ int SCRrunTasks() {
 
   // Main task. Without a module (no main script was loaded) it has nothing to run.
   CellRecord* main = CellTable[MainTaskId];
-  if (!main) return 1;
+  if (!main || !ScriptsEnabled) return 1;
   if (main->taskModule != 0) {
     makeCurrent(MainTaskId, main);
     uint32_t status = 0;

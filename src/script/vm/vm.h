@@ -95,5 +95,8 @@ void SCRsetLocal(int reg, int32_t value);
 // replay guard returns after fetching its arguments.
 bool SCRreplayGuard();
 
+// Tests only: runs `handler` for one row instead of the table's (null restores it).
+void SCRoverrideHandler(int index, void (*handler)(ArgFrame*));
+
 // The do-nothing handler body of commands still to be built.
 void SCRpendingCommand(ArgFrame* frame);
