@@ -28,14 +28,16 @@ int TESTinstallModule(const char* name, const TestImage& image) {
   const size_t opBytes = image.ops.size() * sizeof(ScriptOp);
   const size_t labelBytes = image.labels.size() * sizeof(LabelEntry);
   const size_t blockBytes = image.blocks.size() * sizeof(BlockEntry);
-  const size_t total = image.pool.size() + labelBytes + blockBytes + opBytes;
-  s.image = static_cast<uint8_t*>(std::malloc(total ? total : 1));
+  // Zero bytes pad the pool to a multiple of 8, as in a compiled file.
+  const size_t poolBytes = (image.pool.size() + 7) / 8 * 8;
+  const size_t total = poolBytes + labelBytes + blockBytes + opBytes;
+  s.image = static_cast<uint8_t*>(std::calloc(total ? total : 1, 1));
   s.imageSize = static_cast<uint32_t>(total);
   uint8_t* p = s.image;
   std::memcpy(p, image.pool.data(), image.pool.size());
   s.pool = reinterpret_cast<const char*>(p);
-  s.poolSize = static_cast<uint32_t>(image.pool.size());
-  p += image.pool.size();
+  s.poolSize = static_cast<uint32_t>(poolBytes);
+  p += poolBytes;
   s.labels = reinterpret_cast<LabelEntry*>(p);
   if (labelBytes) std::memcpy(p, image.labels.data(), labelBytes);
   s.labelCount = static_cast<int>(image.labels.size());
