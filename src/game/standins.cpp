@@ -92,3 +92,8 @@ int INPwarpCursor(int x, int y) {
   CALLrecord("INPwarpCursor(%d,%d)", x, y);
   return 1;
 }
+
+// ---- page re-display and loads ----
+int32_t ReplayTask = -1;
+int32_t PageSurfWord;
+void SAVload() { CALLrecord("SAVload"); }

@@ -2,6 +2,7 @@
 // deletes its block here when it lands.
 #include "platform/app/calllog.h"
 #include "scene/cells/composition.h"
+#include "scene/text/fonts.h"
 #include "scene/text/text_settings.h"
 
 // ---- frame composition ----
@@ -51,3 +52,8 @@ int CHIPdoNothing() { return 0; }
 int32_t TextSizeMode;
 int32_t TextSmoothOff;
 int32_t ActiveTextSmoothOff;
+
+// ---- fonts ----
+void FNTcreateAll() { CALLrecord("FNTcreateAll"); }
+void FNTdeleteAll() { CALLrecord("FNTdeleteAll"); }
+void FNTreleaseGlyphSheet() { CALLrecord("FNTreleaseGlyphSheet"); }

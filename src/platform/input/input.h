@@ -10,6 +10,8 @@ using WindowHandle = Video*;
 
 struct InputStateRec {
   int32_t mouseX, mouseY;
+  uint8_t heldKeys[352];  // by input code: 0x80 held
+  uint32_t buttonsHeld;   // virtual buttons held or pressed this frame
 };
 extern InputStateRec InputState;
 

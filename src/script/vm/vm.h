@@ -1,5 +1,63 @@
-// Script virtual machine (interface used by the start-up and the frame runner).
+// The script virtual machine: cooperative tasks over compiled ops, the value
+// stack, the machine words and the argument fetchers every execution handler
+// uses.
+//
+// Handler contract: the arguments are the ValueStack entries from the frame's
+// base, in source order (left operands first); the machine has already taken
+// them off the stack. A handler presets the default of every optional
+// argument, fetches in order (SCRgetInt, SCRgetStr, SCRgetOp), stores its
+// cursor in ArgCursor, returns when SCRreplayGuard() says so, acts, pushes its
+// results and steers the machine through ExecStatus (and JumpTarget).
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "script/script_op.h"
+#include "script/vm/cells.h"
+
+inline constexpr int ValueStackSize = 256;
+inline constexpr int LocalRegisterCount = 64;
+
+struct ValueStackRec {
+  ScriptOp entries[ValueStackSize];
+  int count;
+};
+extern ValueStackRec ValueStack;
+
+// Task-local registers of every task number 0-1500.
+extern int32_t LocalRegisters[CellCount][LocalRegisterCount];
+
+// The running command: its arguments lie at ValueStack.entries[base ...].
+struct ArgFrame {
+  int cursor;
+  int count;  // arguments held (the op's count plus left operands, at most what the stack held)
+  int base;
+  uint16_t index;
+  uint32_t value;
+};
+
+// ExecStatus bits.
+inline constexpr uint32_t ExecYield = 0x01;
+inline constexpr uint32_t ExecTaskStopped = 0x40;
+inline constexpr uint32_t ExecStopAll = 0x80;
+inline constexpr uint32_t ExecJump = 0x100;
+inline constexpr uint32_t ExecRepeat = 0x200;
+inline constexpr uint32_t ExecRepeatNextFrame = 0x201;
+// Set by the machine alone: the task reached a position with no code to run.
+inline constexpr uint32_t ExecEndOfCode = 0x10000;
+
+// Machine words. Code positions: 0 none, else byte offset into the op table + 1.
+extern uint32_t ExecStatus;
+extern uint32_t NextOp;
+extern uint32_t JumpTarget;
+extern int ArgCursor;
+extern int CurrentTaskId;
+extern CellRecord* CurrentTask;
+extern int CurrentModule;
+extern char CurrentFileName[260];
+
+inline constexpr uint32_t SCRcodePosition(uint32_t byteOffset) { return byteOffset + 1; }
+inline constexpr uint32_t SCRcodeOffset(uint32_t position) { return position - 1; }
 
 void SCRinit();
 // Loads the main module and starts task 1500 on it; 0 when that fails.
@@ -7,3 +65,38 @@ int SCRstartMain(const char* fileName);
 void SCRterm();
 // Runs one slice of every task; 1 when the program must end.
 int SCRrunTasks();
+// Runs the current task from `position` until a stop bit; returns the next
+// position and the status.
+uint32_t SCRrun(uint32_t position, uint32_t* status);
+
+// Argument fetchers. Past the argument count they change nothing.
+ArgFrame* SCRgetInt(ArgFrame* frame, int32_t* out);
+// Copies at most capacity - 1 bytes, cut between characters, terminated.
+ArgFrame* SCRgetStr(ArgFrame* frame, char* out, size_t capacity);
+ArgFrame* SCRgetOp(ArgFrame* frame, ScriptOp* out);
+
+// Pushes onto ValueStack; dropped while 256 entries are held.
+ArgFrame* SCRpushInt(ArgFrame* frame, int32_t value);
+ArgFrame* SCRpushGlobalRef(ArgFrame* frame, int32_t reg);
+ArgFrame* SCRpushLocalRef(ArgFrame* frame, int32_t reg);
+void SCRpush(const ScriptOp& op);
+
+// Reads and writes through a register reference of any of the four kinds;
+// numbers outside the tables read 0 and are not written.
+int32_t SCRreadRef(const ScriptOp& ref);
+// 1 when `ref` is a reference (and the store was in range or not).
+int SCRwriteRef(const ScriptOp& ref, int32_t value);
+
+// Local register access for the running task, bounds-checked.
+int32_t SCRgetLocal(int reg);
+void SCRsetLocal(int reg, int32_t value);
+
+// True while the running task only re-displays a page: a handler with the
+// replay guard returns after fetching its arguments.
+bool SCRreplayGuard();
+
+// Tests only: runs `handler` for one row instead of the table's (null restores it).
+void SCRoverrideHandler(int index, void (*handler)(ArgFrame*));
+
+// The do-nothing handler body of commands still to be built.
+void SCRpendingCommand(ArgFrame* frame);
