@@ -1,4 +1,5 @@
 #include "support/engine_fixture.h"
+#include "support/script_image.h"
 
 #include <unistd.h>
 
@@ -86,9 +87,15 @@ void RunningEngineTest::SetUp() {
   ASSERT_EQ(WINcreateMain(nullptr, nullptr, 0), 1);
   DXGLinit(MainWindow, 800, 600, 32, 0x300);
   EngineRunning = ScriptsEnabled = 1;
+  TESTresetScript();
   EdgeClearRearm = 0;
   FramePacing.lastTick = TIMERnowMs(&ClockState);
   CALLentries().clear();
+}
+
+void RunningEngineTest::TearDown() {
+  TESTendScript();
+  EngineTest::TearDown();
 }
 
 HeadlessVideo& TESTvideo() { return static_cast<HeadlessVideo&>(HOSTvideo()); }

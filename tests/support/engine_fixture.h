@@ -40,7 +40,9 @@ class EngineTest : public ::testing::Test {
 
 // An engine that has made its window and display and runs its scripts, as
 // after start-up, with the start-up edge clearing spent and no calls recorded.
+// The script side is started with no main module, so its tasks run nothing.
 class RunningEngineTest : public EngineTest {
  protected:
   void SetUp() override;
+  void TearDown() override;
 };

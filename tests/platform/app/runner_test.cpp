@@ -10,7 +10,9 @@
 #include "platform/host/messages.h"
 #include "scene/cells/composition.h"
 #include "script/registers.h"
+#include "script/vm/vm.h"
 #include "support/engine_fixture.h"
+#include "support/script_image.h"
 
 namespace {
 
@@ -61,7 +63,9 @@ TEST_F(RunnerTest, QuitRegisterDestroysTheWindowOnceBeforeInput) {
 }
 
 TEST_F(RunnerTest, EndOfTheMainScriptDestroysTheWindow) {
-  CALLsetResult("SCRrunTasks", 1);
+  TESTinstallModule("empty.zjs", TestImage{});  // a main script with no code
+  ASSERT_EQ(SCRstartMain("empty.zjs"), 1);
+  CALLentries().clear();
   EXPECT_EQ(SYSrunFrames(4), 1);
   EXPECT_EQ(count("SCRrunTasks"), 1);
   EXPECT_EQ(count("SCRterm"), 1);

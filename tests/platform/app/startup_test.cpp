@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "game/adventure/globaldata.h"
@@ -89,12 +90,15 @@ TEST_F(StartupTest, OrderOfMountsStartAndEnd) {
             (std::vector<std::string>{"FILEsetKeyMode(0)", "FILEsetKey(0x5A3C96E1)", "FILEsetStampMode(2)"}));
   EXPECT_EQ(TESTcallsMatching({"FPKmount"}), kMounts);
   EXPECT_EQ(FpkSlotCount, 3);
-  // Placing the window may store its position on the way; that is not a step.
-  std::vector<std::string> steps;
-  for (const auto& c : calls)
-    if (c.rfind("SAVset", 0) != 0) steps.push_back(c);
-  EXPECT_EQ(slice(steps, "DSLcreate(2048)", kStart.size()), kStart);
-  EXPECT_EQ(slice(calls, "SCRterm", kEnd.size()), kEnd);
+  // Only the steps themselves, not what each step calls on its way.
+  auto stepsOf = [&calls](const std::vector<std::string>& list) {
+    std::vector<std::string> steps;
+    for (const auto& c : calls)
+      if (std::find(list.begin(), list.end(), c) != list.end()) steps.push_back(c);
+    return steps;
+  };
+  EXPECT_EQ(stepsOf(kStart), kStart);
+  EXPECT_EQ(stepsOf(kEnd), kEnd);
   EXPECT_EQ(calls.back(), "FPKunmountAll");
   // Three frames ran, then the fourth saw the quit register.
   EXPECT_EQ(LogicalFrameCount, 3);
