@@ -39,6 +39,7 @@ bool SYSloopTurn() {
   HostMsg m;
   while (HOSTevents().poll(&m)) {
     if (m.message == WM_QUIT) return false;
+    INPtakeMessage(m);
     WINmainProc(MainWindow, m.message, m.wParam, m.lParam);
   }
   const int32_t now = TIMERnowMs(&ClockState);
