@@ -22,8 +22,9 @@ std::string HostUserFolder;
 
 namespace {
 void setPath(char* dst, const char* src) {
-  std::strncpy(dst, src, PathSize - 1);
-  dst[PathSize - 1] = 0;
+  const size_t n = strnlen(src, PathSize - 1);
+  std::memcpy(dst, src, n);
+  dst[n] = 0;
 }
 }  // namespace
 
