@@ -20,8 +20,8 @@
 #define QARN_LSAN_OFF() __lsan_disable()
 #define QARN_LSAN_ON() __lsan_enable()
 #else
-#define QARN_LSAN_OFF()
-#define QARN_LSAN_ON()
+#define QARN_LSAN_OFF() (void)0
+#define QARN_LSAN_ON() (void)0
 #endif
 
 #include "platform/app/window.h"
