@@ -9,7 +9,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libpixman-1-dev
-  xvfb xauth xdg-utils libx11-dev
+  xvfb xauth xdg-utils libx11-dev libxtst-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
 )

@@ -90,45 +90,6 @@ int OGGrefresh() {
   return 1;
 }
 
-// ---- input and input method ----
-InputStateRec InputState;
-int32_t UseKeyboard, UseMouse, UseJoysticks;
-ImeSettingsRec ImeSettings;
-int INPinit(WindowHandle) {
-  CALLrecord("INPinit");
-  return 1;
-}
-int INPterm() {
-  CALLrecord("INPterm");
-  return 1;
-}
-int INPrecreate(WindowHandle) {
-  CALLrecord("INPrecreate");
-  return 1;
-}
-int INPacquire(int on) {
-  CALLrecord("INPacquire(%d)", on);
-  return 1;
-}
-void INPupdate() { CALLrecord("INPupdate"); }
-void INPclearEdges(int g1, int g2, int g3, int g4) { CALLrecord("INPclearEdges(%d,%d,%d,%d)", g1, g2, g3, g4); }
-int IMEattach(WindowHandle) {
-  CALLrecord("IMEattach");
-  return 1;
-}
-int IMEdetach() {
-  CALLrecord("IMEdetach");
-  return 1;
-}
-int IMEsync() {
-  CALLrecord("IMEsync");
-  return 1;
-}
-int IMEwndProc(HostMsg* msg, int64_t*) {
-  CALLrecord("IMEwndProc(0x%X)", msg->message);
-  return 0;
-}
-
 // ---- movies ----
 int32_t MovieClosing;
 int MOVinit() {

@@ -40,6 +40,7 @@ bool SYSdispatchMessages() {
   HostMsg m;
   while (HOSTevents().poll(&m)) {
     if (m.message == WM_QUIT) return false;
+    INPtakeMessage(m);
     WINmainProc(MainWindow, m.message, m.wParam, m.lParam);
   }
   return true;

@@ -48,7 +48,7 @@ int SYSstart(int keepScripts) {
   CALLrecord("imeDefaults");
   ImeSettings.wantEnable = ImeSettings.wantOpen = ImeSettings.wantAccept = 0;
   ImeSettings.maxCompLength = 200;
-  ImeSettings.forcedConversion = ImeSettings.forcedSentence = 0;
+  ImeState.forcedConversion = ImeState.forcedSentence = 0;
   if (!keepScripts) {
     SCRinit();
     if (!SCRstartMain("_system.zjs")) return 0;

@@ -1,9 +1,11 @@
 // Headless implementations of the host interfaces.
 #pragma once
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/host/host.h"
+#include "platform/host/input_msgs.h"
 
 class HeadlessVideo final : public Video {
  public:
@@ -52,8 +54,28 @@ class HeadlessEvents final : public EventSource {
   void flushKeys() override {}
   std::deque<HostMsg>& queue() { return queue_; }
 
+  // Scripted input: each event is delivered, behind the queue, by the first
+  // poll at which the frame source has reached its frame (without a source,
+  // at once). Joystick attach, remove, axis and button messages also change
+  // HOSTheadlessJoysticks() as they are delivered; text events take the
+  // input-method translation of the SDL backend.
+  void script(int64_t frame, const HostMsg& msg);
+  void scriptText(int64_t frame, const HostTextEvent& ev);
+  void setFrameSource(std::function<int64_t()> source) { frameSource_ = std::move(source); }
+  void clearScript() { scripted_.clear(); translated_.clear(); }
+
  private:
+  struct Scripted {
+    int64_t frame;
+    bool text;
+    HostMsg msg;
+    HostTextEvent ev;
+  };
+  void deliver(const Scripted& s);
   std::deque<HostMsg> queue_;
+  std::deque<Scripted> scripted_;
+  std::deque<HostMsg> translated_;
+  std::function<int64_t()> frameSource_;
 };
 
 class HeadlessMessageBoxes final : public MessageBoxHost {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/host/headless.h"
+#include "platform/host/input_devices.h"
 #include "platform/host/sdl_backend.h"
 
 namespace {
@@ -50,6 +51,9 @@ bool HOSTstart(bool headless) {
     // The engine leaves full screen itself when it loses the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Compositions arrive whole and are drawn by the game itself.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "0");
     int r = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     // Without a window system SDL falls back to drivers that show nothing.
     const char* driver = r == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -65,11 +69,14 @@ bool HOSTstart(bool headless) {
       b.video = std::make_unique<SdlVideo>();
       b.events = std::make_unique<SdlEvents>();
       b.boxes = std::make_unique<SdlMessageBoxes>();
+      HOSTsetTextInput(false);  // SDL starts with text input on
       return true;
     }
     std::fprintf(stderr, "qarn: no display (%s); running headless\n", SDL_GetError());
   }
   startHeadless(b);
+  HOSTsetTextInput(false);
+  HOSTheadlessJoysticks().clear();
   return true;
 }
 

@@ -12,7 +12,7 @@ enum : uint32_t {
   WM_QUIT = 0x0012,
   WM_ACTIVATEAPP = 0x001C,
   WM_SETCURSOR = 0x0020,
-  WM_KEYDOWN = 0x0100,    // wParam: virtual key
+  WM_KEYDOWN = 0x0100,    // wParam: virtual key; lParam: scancode (low 16 bits), bit 30 auto-repeat
   WM_KEYUP = 0x0101,
   WM_CHAR = 0x0102,
   WM_SYSKEYDOWN = 0x0104, // wParam: virtual key, Alt held
@@ -42,6 +42,23 @@ enum : uint32_t {
   WM_IME_KEYUP = 0x0291,
   WM_USER = 0x0400,
   WM_SWITCH_FINISHED = WM_USER + 0x100,  // wParam: the new full-screen state
+  // Joysticks (engine's own kinds; the host reports raw devices).
+  WM_JOY_DEVICE = WM_USER + 0x110,  // wParam: 1 attached, 0 removed; lParam: host device number
+  WM_JOY_AXIS = WM_USER + 0x111,    // wParam: device id | axis << 32; lParam: value -32768..32767
+  WM_JOY_BUTTON = WM_USER + 0x112,  // wParam: device id | button << 32; lParam: 1 down, 0 up
+};
+
+// Change flags of WM_IME_COMPOSITION (lParam); wParam names the text record
+// that the host keeps for the message (HOSTtakeText).
+enum : uint32_t {
+  GCS_COMPREADSTR = 0x0001,
+  GCS_COMPREADATTR = 0x0002,
+  GCS_COMPREADCLAUSE = 0x0004,
+  GCS_COMPSTR = 0x0008,
+  GCS_COMPATTR = 0x0010,
+  GCS_COMPCLAUSE = 0x0020,
+  GCS_CURSORPOS = 0x0080,
+  GCS_RESULTSTR = 0x0800,
 };
 
 enum : uint32_t {

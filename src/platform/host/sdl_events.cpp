@@ -1,3 +1,4 @@
+#include "platform/host/input_msgs.h"
 #include "platform/host/messages.h"
 #include "platform/host/sdl_backend.h"
 
@@ -90,36 +91,65 @@ void SdlEvents::translate(const SDL_Event& e) {
       }
       break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      uint32_t vk = virtualKey(e.key.keysym.sym);
-      bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-      bool down = e.type == SDL_KEYDOWN;
-      bool sys = alt || vk == VK_F10 || vk == VK_MENU;
-      uint32_t m = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-      push(m, vk, static_cast<int64_t>(e.key.keysym.scancode) | (e.key.repeat ? (1LL << 30) : 0));
+    case SDL_KEYUP:
+      pending_.push_back(HOSTkeyMsg(e.key.keysym.scancode, virtualKey(e.key.keysym.sym), e.type == SDL_KEYDOWN,
+                                    e.key.repeat != 0, (e.key.keysym.mod & KMOD_ALT) != 0));
       break;
-    }
     case SDL_MOUSEMOTION: push(WM_MOUSEMOVE, 0, packPoint(e.motion.x, e.motion.y)); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      uint32_t m = 0;
-      uint64_t w = 0;
-      switch (e.button.button) {
-        case SDL_BUTTON_LEFT: m = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-        case SDL_BUTTON_RIGHT: m = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-        case SDL_BUTTON_MIDDLE: m = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-        case SDL_BUTTON_X1: m = down ? WM_XBUTTONDOWN : WM_XBUTTONUP; w = 1u << 16; break;
-        case SDL_BUTTON_X2: m = down ? WM_XBUTTONDOWN : WM_XBUTTONUP; w = 2u << 16; break;
-        default: break;
-      }
-      if (m) push(m, w, packPoint(e.button.x, e.button.y));
+      HostMsg m = HOSTmouseButtonMsg(e.button.button, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
+      if (m.message) pending_.push_back(m);
       break;
     }
-    case SDL_MOUSEWHEEL: {
-      int d = e.wheel.y * 120;
-      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) d = -d;
-      push(WM_MOUSEWHEEL, (static_cast<uint64_t>(static_cast<uint16_t>(d))) << 16, 0);
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.y != 0)
+        pending_.push_back(HOSTwheelMsg(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+      break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+      pending_.push_back(HOSTjoyDeviceMsg(e.type == SDL_JOYDEVICEADDED, e.jdevice.which));
+      break;
+    case SDL_JOYAXISMOTION:
+      if (e.jaxis.axis < 4) pending_.push_back(HOSTjoyAxisMsg(e.jaxis.which, e.jaxis.axis, e.jaxis.value));
+      break;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+      if (e.jbutton.button < 16)
+        pending_.push_back(HOSTjoyButtonMsg(e.jbutton.which, e.jbutton.button, e.type == SDL_JOYBUTTONDOWN));
+      break;
+    case SDL_TEXTEDITING: {
+      HostTextEvent t;
+      t.utf8 = e.edit.text;
+      t.cursor = e.edit.start;
+      t.selLength = e.edit.length;
+      HOSTtranslateText(t, &pending_);
+      break;
+    }
+    case SDL_TEXTEDITING_EXT: {
+      HostTextEvent t;
+      if (e.editExt.text) {
+        const char* text = e.editExt.text;
+        size_t n = 0;
+        while (n < HostTextMaxBytes && text[n]) ++n;
+        t.utf8.assign(text, n);
+        SDL_free(e.editExt.text);
+      }
+      t.cursor = e.editExt.start;
+      t.selLength = e.editExt.length;
+      HOSTtranslateText(t, &pending_);
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      // A long result arrives cut into several events; they are one result.
+      HostTextEvent t;
+      t.result = true;
+      t.utf8 = e.text.text;
+      SDL_Event next;
+      while (t.utf8.size() < HostTextMaxBytes && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+             next.type == SDL_TEXTINPUT && SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+        t.utf8 += next.text.text;
+      HOSTtranslateText(t, &pending_);
       break;
     }
     default: break;
