@@ -10,6 +10,7 @@
 #include "platform/app/window.h"
 #include "platform/display/display.h"
 #include "platform/host/host.h"
+#include "platform/host/input_devices.h"
 #include "platform/input/input.h"
 #include "platform/movie/movie.h"
 #include "platform/sound/sound.h"
@@ -42,7 +43,7 @@ int SYSstart(int keepScripts) {
   WINresize(0);
   INPinit(MainWindow);
   CALLrecord("warpMouse(400,300)");
-  if (MainWindow) MainWindow->warpMouse(400, 300);
+  HOSTwarpPointer(400, 300);  // logical coordinates, also in full screen
   MOVinit();
   IMEattach(MainWindow);
   CALLrecord("imeDefaults");
