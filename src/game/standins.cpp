@@ -7,6 +7,7 @@
 #include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/sound_cmds.h"
+#include "game/adventure/surf_keep.h"
 #include "game/adventure/syscmd.h"
 #include "platform/app/calllog.h"
 
@@ -92,3 +93,6 @@ int INPwarpCursor(int x, int y) {
   CALLrecord("INPwarpCursor(%d,%d)", x, y);
   return 1;
 }
+
+// ---- surface keep list ----
+int32_t SurfRestoreList[SurfKeepEntries];
