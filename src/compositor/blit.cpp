@@ -45,7 +45,7 @@ DrawRowFn rowFor(const PipeParams& p, int* vectorWidth) {
   DrawRowSet set = DRAWrowsFor(DRAWcurrentPath());
   if (!set.rows) {
     *vectorWidth = 1;
-    return &pipe::rowRef;
+    return &pix::rowRef;
   }
   *vectorWidth = set.vectorWidth;
   return set.rows[p.variant];
@@ -104,7 +104,7 @@ int DRAWblit(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int32_
   // Within one row of one surface the pixel order shows: a step that reads
   // more pixels than the shift would see its own writes too late.
   const int64_t shift = dst.left - src.left;
-  if (rs == rd && src.top == dst.top && shift > 0 && shift < vw) row = &pipe::rowRef;
+  if (rs == rd && src.top == dst.top && shift > 0 && shift < vw) row = &pix::rowRef;
   const int w = static_cast<int>(dst.right - dst.left);
   for (int64_t y = 0; y < dst.bottom - dst.top; ++y)
     row(pixelAt(rd, dst.left, dst.top + y), pixelAt(rs, src.left, src.top + y), w, p);
@@ -158,15 +158,15 @@ int DRAWblitScaled(int dstSurf, const Rect* dstRect, const Rect* dstClip, const 
   int vw = 1;
   DrawRowFn row = rowFor(p, &vw);
   const bool plainCopy = p.variant == 8;  // constant alpha, mode 0, no tone, no key
-  if (!overlap && row != &pipe::rowRef && !plainCopy) gathered.resize(static_cast<size_t>(n));
+  if (!overlap && row != &pix::rowRef && !plainCopy) gathered.resize(static_cast<size_t>(n));
   for (int64_t y = y0; y < y1; ++y) {
     const uint32_t* srow = pixelAt(rs, 0, sourceAt(srcRect->top, ry, y - dr.top));
     uint32_t* d = pixelAt(rd, x0, y);
-    if (overlap || row == &pipe::rowRef) {
+    if (overlap || row == &pix::rowRef) {
       for (int i = 0; i < n; ++i) {
         const uint32_t s = srow[cols[i]];
         if (p.keyed && s == p.key) continue;
-        d[i] = pipe::pixel(s, d[i], p);
+        d[i] = pix::pixel(s, d[i], p);
       }
     } else if (plainCopy) {
       for (int i = 0; i < n; ++i) d[i] = srow[cols[i]];

@@ -22,7 +22,7 @@ struct PipeParams {
 
 PipeParams DRAWnormalise(const DrawParamBlock* block, const int32_t* toneAdds, uint32_t colourKey);
 
-namespace pipe {
+namespace pix {
 
 inline int16_t mul_lo(int16_t a, int16_t b) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(a) * static_cast<int32_t>(b)));
@@ -96,7 +96,7 @@ inline void rowRef(uint32_t* dst, const uint32_t* src, int n, const PipeParams& 
   }
 }
 
-}  // namespace pipe
+}  // namespace pix
 
 // A row function: n pixels of src through the pipeline into dst.
 using DrawRowFn = void (*)(uint32_t* dst, const uint32_t* src, int n, const PipeParams& p);

@@ -94,7 +94,7 @@ QARN_AVX2 void row(uint32_t* dst, const uint32_t* src, int n, const PipeParams& 
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), res);
   }
-  if (i < n) pipe::rowRef(dst + i, src + i, n - i, p);
+  if (i < n) pix::rowRef(dst + i, src + i, n - i, p);
 }
 
 #define QARN_ROW(v) &row<((v) & 16) != 0, ((v) & 8) != 0, ((v) >> 1) & 3, ((v) & 1) != 0>

@@ -92,7 +92,7 @@ QARN_SSE2 void row(uint32_t* dst, const uint32_t* src, int n, const PipeParams& 
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), res);
   }
-  if (i < n) pipe::rowRef(dst + i, src + i, n - i, p);
+  if (i < n) pix::rowRef(dst + i, src + i, n - i, p);
 }
 
 #define QARN_ROW(v) &row<((v) & 16) != 0, ((v) & 8) != 0, ((v) >> 1) & 3, ((v) & 1) != 0>
