@@ -320,7 +320,9 @@ int DXGLrestoreFromMemory(int slot) {
     r->tiles = nullptr;
     r->tileFlags = 0;
     r->dibOrSaved = nullptr;
-    if (!makeSurfQuiet(slot, old.width, old.height, old.flags)) {
+    // The kind as asked at creation: a DirectDraw kind shows no kind bit.
+    const uint32_t asked = SURFisHost(&old) ? old.flags | SurfHostKindWanted : old.flags;
+    if (!makeSurfQuiet(slot, old.width, old.height, asked)) {
       std::free(saved);
       if (old.tileFlags & 0x80000000u) std::free(old.tiles);
       return nullptr;
