@@ -188,32 +188,37 @@ void kernelBench(benchmark::State& state, Case c, DrawPath path, int offset) {
   DRAWusePath(DrawPath::Reference);
 }
 
+double msPerFrame(std::chrono::steady_clock::time_point t0, const benchmark::State& state) {
+  const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return state.iterations() ? total / static_cast<double>(state.iterations()) : 0.0;
+}
+
 void pixmanBench(benchmark::State& state, Case c, int offset) {
   setUp();
   prepareSource(c);
   std::vector<uint32_t> keyed;
   PixmanCase p = pixmanFor(c, offset, &keyed);
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     runPixman(p, c, offset);
     benchmark::ClobberMemory();
   }
   freePixman(p);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * 4);
-  state.counters["frame_ms"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["frame_ms"] = msPerFrame(t0, state);
 }
 
 void memcpyBench(benchmark::State& state) {
   setUp();
   SurfRec* r = SURFget(Src);
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (int y = 0; y < H; ++y)
       std::memcpy(pixels(Dst) + y * r->width, pixels(Src) + y * r->width, static_cast<size_t>(W) * 4);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * 4);
-  state.counters["frame_ms"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["frame_ms"] = msPerFrame(t0, state);
 }
 
 const int kRegistered = [] {

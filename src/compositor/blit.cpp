@@ -2,6 +2,7 @@
 // mirrored copy, both through the pixel pipeline. Every rectangle is finally
 // clipped to the surfaces' bounds, so no argument reaches outside a surface.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "compositor/kernels.h"
@@ -106,6 +107,12 @@ int DRAWblit(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int32_
   const int64_t shift = dst.left - src.left;
   if (rs == rd && src.top == dst.top && shift > 0 && shift < vw) row = &pix::rowRef;
   const int w = static_cast<int>(dst.right - dst.left);
+  // A plain copy between rows that share no memory is a row copy.
+  if (p.variant == 8 && row != &pix::rowRef && !(rs == rd && src.top == dst.top)) {
+    for (int64_t y = 0; y < dst.bottom - dst.top; ++y)
+      std::memcpy(pixelAt(rd, dst.left, dst.top + y), pixelAt(rs, src.left, src.top + y), static_cast<size_t>(w) * 4);
+    return 1;
+  }
   for (int64_t y = 0; y < dst.bottom - dst.top; ++y)
     row(pixelAt(rd, dst.left, dst.top + y), pixelAt(rs, src.left, src.top + y), w, p);
   return 1;

@@ -338,10 +338,10 @@ TEST_F(KernelTest, ClippingToTheSurfacesIsInvariant) {
       TESTfillRandom(1, 11);
       TESTfillRandom(2, 12);
       const std::vector<uint32_t> before = TESTpixels(2);
+      if (kernel == 8 && (c.src.left == INT32_MIN + 1)) continue;  // that width has no 1:1 scaled form
       Rect dr = c.dstAt;
       if (kernel == 8) dr = {c.dstAt.left, c.dstAt.top, c.dstAt.left + (c.src.right - c.src.left),
                              c.dstAt.top + (c.src.bottom - c.src.top)};
-      if (kernel == 8 && (c.src.left == INT32_MIN + 1)) continue;  // that width has no 1:1 scaled form
       EXPECT_EQ(run(kernel, 2, dr, nullptr, 1, c.src, nullptr, Draw{}), 1);
       const std::vector<uint32_t> got = TESTpixels(2);
       // The same draw, pre-clipped.
