@@ -10,7 +10,6 @@
 #include "platform/host/host.h"
 #include "platform/input/input.h"
 #include "platform/movie/movie.h"
-#include "platform/sound/sound.h"
 
 // ---- display ----
 DisplayDeviceRec DisplayDevice;
@@ -70,23 +69,6 @@ int DXGLsetCamera(const float position[3], float distance, const float angles[3]
   CALLrecord("DXGLsetCamera(%.1f,%.1f,%.1f,%.1f,%.7f,%.7f,%.1f)", static_cast<double>(position[0]),
              static_cast<double>(position[1]), static_cast<double>(position[2]), static_cast<double>(distance),
              static_cast<double>(angles[0]), static_cast<double>(angles[1]), static_cast<double>(angles[2]));
-  return 1;
-}
-
-// ---- sound ----
-int32_t SoundAvailable;
-int DSLcreate(WindowHandle, int bufferMs) {
-  CALLrecord("DSLcreate(%d)", bufferMs);
-  return CALLresult("DSLcreate", 0);
-}
-void DSLrelease() { CALLrecord("DSLrelease"); }
-int OGGstartup() {
-  CALLrecord("OGGstartup");
-  return 1;
-}
-void OGGshutdown() { CALLrecord("OGGshutdown"); }
-int OGGrefresh() {
-  CALLrecord("OGGrefresh");
   return 1;
 }
 
