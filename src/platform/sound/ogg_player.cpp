@@ -180,6 +180,9 @@ int OggPlayer::send(uint32_t code, int32_t arg) {
   const uint64_t seq = nextSeq_++;
   commands_.push_back(Command{code, arg, seq});
   cmdCv_.notify_all();
+  // The decoder may wait in the stream buffer's write for a segment to play,
+  // which needs the audio device, not this thread: wake it.
+  if (streamBuffer) streamBuffer->interruptWrite();
   cmdCv_.wait(lock, [&] { return acked_ >= seq || !alive_; });
   return 1;
 }
@@ -202,11 +205,7 @@ void OggPlayer::acknowledge(uint64_t seq) {
 }
 
 int OggPlayer::stop() {
-  if (threadActive()) {
-    // A decoder blocked in the stream buffer's write must see the request.
-    if (streamBuffer) streamBuffer->cancelWrite();
-    send(OggCmdStop, 0);
-  }
+  if (threadActive()) send(OggCmdStop, 0);
   if (thread.joinable()) thread.join();
   return 1;
 }
@@ -291,6 +290,7 @@ void OggPlayer::doSeek(int32_t frame) {
   decodedBytes = 0;
   ov_pcm_seek(&decoder, frame);
   previous = frame;
+  seeked_ = true;
   tellPos = static_cast<int32_t>(std::min<int64_t>(ov_pcm_tell(&decoder), INT32_MAX));
   callback_(2, frame);
 }
@@ -321,6 +321,22 @@ void OggPlayer::carryOut(const Command& c) {
       break;
   }
   acknowledge(c.seq);
+}
+
+// Writes one block; commands that arrive while it waits for a free segment are
+// carried out in between. False when the stream stopped or the ring is gone.
+bool OggPlayer::writeBlock(const uint8_t* data, uint32_t n, int32_t blockStart, int32_t jumpAt, int32_t jumpTo) {
+  for (;;) {
+    if (streamBuffer->write(data, n, blockStart, jumpAt, jumpTo)) return true;
+    const bool interrupted = streamBuffer->takeInterrupt();
+    seeked_ = false;
+    Command c;
+    while (takeCommand(&c, false)) carryOut(c);
+    while (state == 2 && takeCommand(&c, true)) carryOut(c);
+    if (state == 0 || !interrupted) return false;
+    // A seek resets the ring, which would have dropped this block anyway.
+    if (seeked_) return true;
+  }
 }
 
 void OggPlayer::run() {
@@ -407,11 +423,9 @@ void OggPlayer::run() {
           bufferReady = 1;
         }
         const bool inBlock = jumpOffset >= 0 && jumpOffset < n;
-        if (!streamBuffer->write(queue.data(), static_cast<uint32_t>(n), blockSample, inBlock ? jumpOffset : -1,
-                                 inBlock ? jumpSample : -1)) {
+        if (!writeBlock(queue.data(), static_cast<uint32_t>(n), blockSample, inBlock ? jumpOffset : -1,
+                        inBlock ? jumpSample : -1)) {
           // Stopped while waiting, or the ring no longer plays.
-          Command c;
-          while (takeCommand(&c, false)) carryOut(c);
           if (state != 0) broken = true;
           break;
         }
@@ -442,9 +456,10 @@ void OggPlayer::run() {
 
   if (state != 0) {
     if (ended && !broken && bufferReady) {
+      // (A stop taken between the silent blocks has already finished the stream.)
       std::fill(queue.begin(), queue.begin() + segmentBytes, 0);
       for (int i = 0; i < streamBuffer->segmentCount() + 1; ++i)
-        if (!streamBuffer->write(queue.data(), segmentBytes, -1, -1, -1)) break;
+        if (state == 0 || !writeBlock(queue.data(), segmentBytes, -1, -1, -1)) break;
     }
     finish(1);
     callback_(1, 0);

@@ -136,6 +136,7 @@ class OggPlayer : public OggPlayerBase {
   int64_t totalFrames();
   void callback_(int32_t code, int32_t value);
   void run();
+  bool writeBlock(const uint8_t* data, uint32_t n, int32_t blockStart, int32_t jumpAt, int32_t jumpTo);
 
   uint8_t* image = nullptr;
   uint32_t imageSize = 0;
@@ -159,6 +160,7 @@ class OggPlayer : public OggPlayerBase {
   int32_t previous = 0;
   OggVorbis_File decoder{};
   bool decoderOpen = false;
+  bool seeked_ = false;
   std::string name_;
   std::atomic<int32_t> tellPos{-1};
 

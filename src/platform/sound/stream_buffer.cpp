@@ -24,7 +24,7 @@ int StreamBuffer::create(int, const StreamFormat* format) {
     freeSegments = kSegments;
     writeOffset = 0;
     started = false;
-    cancel_ = false;
+    interrupt_ = interrupted_ = false;
     dataBytes_ = c.dataBytes;
     blockAlign_ = ba;
   }
@@ -85,13 +85,17 @@ int StreamBuffer::write(const void* data, uint32_t count, int32_t, int32_t, int3
   bool startedNow = false;
   {
     std::unique_lock<std::mutex> lock(ring_);
-    while (freeSegments == 0) {
-      // A stop request, or a ring that no longer plays (stopped from outside),
-      // would never free a segment.
-      if (cancel_ || created != 0 || (started && !MIXisPlaying(channel))) return 0;
+    for (;;) {
+      if (interrupt_) {
+        interrupt_ = false;
+        interrupted_ = true;
+        return 0;
+      }
+      if (freeSegments > 0) break;
+      // A ring that no longer plays (stopped from outside) frees nothing.
+      if (created != 0 || (started && !MIXisPlaying(channel))) return 0;
       segmentFreed_.wait_for(lock, std::chrono::milliseconds(10));
     }
-    if (cancel_) return 0;
     --freeSegments;
     DSLwriteStream(channel, writeOffset, data, count);
     writeOffset = dataBytes_ ? static_cast<uint32_t>((static_cast<uint64_t>(writeOffset) + count) % dataBytes_) : 0;
@@ -130,12 +134,19 @@ int StreamBuffer::stop() {
   return r;
 }
 
-void StreamBuffer::cancelWrite() {
+void StreamBuffer::interruptWrite() {
   {
     std::lock_guard<std::mutex> lock(ring_);
-    cancel_ = true;
+    interrupt_ = true;
   }
   segmentFreed_.notify_all();
+}
+
+int StreamBuffer::takeInterrupt() {
+  std::lock_guard<std::mutex> lock(ring_);
+  const bool was = interrupted_;
+  interrupted_ = false;
+  return was ? 1 : 0;
 }
 
 int StreamBuffer::setVolume(int a, int b) {

@@ -32,8 +32,11 @@ class StreamBufferBase {
   virtual int setLength(int32_t totalFrames) = 0;
   virtual int setRange(int32_t logicalLoopStart, int32_t logicalLoopEnd) = 0;
   virtual int setLoop(int32_t loopStart, int32_t loopEnd) = 0;
-  // Ends a producer's wait in `write` (which then gives 0) until the next create.
-  virtual void cancelWrite() {}
+  // Wakes the producer: a write that waits (or the next one) gives 0 at once,
+  // and takeInterrupt then reports 1, so the producer can take a command and
+  // write the same block again.
+  virtual void interruptWrite() {}
+  virtual int takeInterrupt() { return 0; }
   // 1 once a write has started the ring since create.
   virtual int hasStarted() { return 0; }
 };
@@ -59,7 +62,8 @@ class StreamBuffer : public StreamBufferBase {
   int setLength(int32_t totalFrames) override;
   int setRange(int32_t logicalLoopStart, int32_t logicalLoopEnd) override;
   int setLoop(int32_t loopStart, int32_t loopEnd) override;
-  void cancelWrite() override;
+  void interruptWrite() override;
+  int takeInterrupt() override;
   int hasStarted() override { return startedOnce_ ? 1 : 0; }
 
   // State for tests and the owner.
@@ -91,6 +95,7 @@ class StreamBuffer : public StreamBufferBase {
   uint32_t dataBytes_ = 0;
   uint32_t blockAlign_ = 0;
   bool started = false;
-  bool cancel_ = false;
+  bool interrupt_ = false;
+  bool interrupted_ = false;
   std::atomic<bool> startedOnce_{false};
 };

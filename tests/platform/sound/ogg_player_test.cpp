@@ -281,10 +281,16 @@ TEST_F(OggPlayerTest, ALoopEndMovedBehindThePositionJumpsAtOnce) {
   EXPECT_EQ(player.stop(), 1);
 }
 
-TEST_F(OggPlayerTest, StopEndsADecoderBlockedInWrite) {
+TEST_F(OggPlayerTest, CommandsAndStopReachADecoderBlockedInWrite) {
   ASSERT_EQ(player.openFile("bgm.ogg"), 1);
   start(20000, 90000);
   ASSERT_TRUE(eventually([&] { return sb.freeSegmentCount() == 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Commands reach a decoder that waits for a segment, with no audio pulled.
+  EXPECT_EQ(player.setLoopEnd(95000), 1);
+  EXPECT_EQ(player.pause(), 1);
+  EXPECT_EQ(player.getState(), 2);
+  EXPECT_EQ(player.resume(), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(player.stop(), 1);
   EXPECT_EQ(player.threadActive(), 0);

@@ -128,14 +128,16 @@ TEST_F(StreamBufferTest, MoreThanTwoChannelsAreRefusedByTheMixer) {
   }
 }
 
-TEST_F(StreamBufferTest, ABlockedWriteEndsOnCancelAndOnAStoppedRing) {
+TEST_F(StreamBufferTest, ABlockedWriteEndsOnInterruptAndOnAStoppedRing) {
   ASSERT_EQ(sb.create(0, &small), 1);
   for (int i = 0; i < 8; ++i) ASSERT_EQ(sb.write(segment(0).data(), kSeg, 0, -1, -1), 1);
   auto blocked = std::async(std::launch::async, [&] { return sb.write(segment(0).data(), kSeg, 0, -1, -1); });
   EXPECT_EQ(blocked.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-  sb.cancelWrite();
+  sb.interruptWrite();
   ASSERT_EQ(blocked.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_EQ(blocked.get(), 0);
+  EXPECT_EQ(sb.takeInterrupt(), 1);
+  EXPECT_EQ(sb.takeInterrupt(), 0);
 
   // Stopping the channel from outside leaves no one to free a segment.
   ASSERT_EQ(sb.destroy(), 1);
@@ -145,6 +147,7 @@ TEST_F(StreamBufferTest, ABlockedWriteEndsOnCancelAndOnAStoppedRing) {
   DSLstop(3);
   ASSERT_EQ(stalled.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_EQ(stalled.get(), 0);
+  EXPECT_EQ(sb.takeInterrupt(), 0);
 }
 
 TEST_F(StreamBufferTest, StopFreesTheWholeRing) {
