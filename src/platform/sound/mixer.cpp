@@ -193,6 +193,11 @@ void MixNotifyQueue::clear() {
   entries_.clear();
 }
 
+size_t MixNotifyQueue::size() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return entries_.size();
+}
+
 void MixNotifyQueue::close() {
   {
     std::lock_guard<std::mutex> lock(mutex_);

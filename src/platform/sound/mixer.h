@@ -23,6 +23,7 @@ class MixNotifyQueue {
   // Takes the oldest entry; -1 when there is none.
   int tryPop();
   void clear();
+  size_t size();
   void close();
   void reopen();
 

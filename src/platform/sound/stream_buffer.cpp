@@ -195,6 +195,11 @@ int StreamBuffer::freeSegmentCount() {
   return freeSegments;
 }
 
+int StreamBuffer::isFull() {
+  std::lock_guard<std::mutex> lock(ring_);
+  return freeSegments == 0 && events_.size() == 0 ? 1 : 0;
+}
+
 int StreamBuffer::isStarted() {
   std::lock_guard<std::mutex> lock(ring_);
   return started ? 1 : 0;

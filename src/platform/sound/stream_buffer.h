@@ -69,6 +69,8 @@ class StreamBuffer : public StreamBufferBase {
   // State for tests and the owner.
   int isCreated() const { return created == 0 ? 1 : 0; }
   int freeSegmentCount();
+  // 1 when every segment holds unplayed data and no played one awaits release.
+  int isFull();
   int isStarted();
   uint32_t writePosition();
   uint32_t notifyOffset(int i) const { return positions[i]; }

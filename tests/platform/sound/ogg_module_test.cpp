@@ -80,7 +80,7 @@ TEST_F(OggModuleTest, PositionStaysInsideTheLoop) {
   int32_t last = 0, top = 0;
   bool wrapped = false;
   for (int i = 0; i < 60; ++i) {
-    ASSERT_TRUE(eventually([&] { return sb->freeSegmentCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return sb->isFull(); }));
     HOSTpumpAudio(4096);
     const int32_t pos = OGGgetPos(2);
     ASSERT_GE(pos, 0);

@@ -114,7 +114,7 @@ class OggPlayerTest : public SoundTest {
   }
   // Pumps one segment once the decoder has filled the ring (or ended).
   bool pumpSegment(std::vector<int16_t>* out) {
-    if (!eventually([&] { return sb.freeSegmentCount() == 0 || !player.threadActive(); })) return false;
+    if (!eventually([&] { return sb.isFull() || !player.threadActive(); })) return false;
     auto s = pump(kSegFrames);
     if (out) out->insert(out->end(), s.begin(), s.end());
     return true;
@@ -256,7 +256,7 @@ TEST_F(OggPlayerTest, EndOfStreamBeforeTheLoopEndCountsAsTheLoopEnd) {
   ASSERT_EQ(second.play(), 1);
   ASSERT_TRUE(eventually([&] { return sb2.hasStarted(); }));
   while (second.threadActive()) {
-    ASSERT_TRUE(eventually([&] { return sb2.freeSegmentCount() == 0 || !second.threadActive(); }));
+    ASSERT_TRUE(eventually([&] { return sb2.isFull() || !second.threadActive(); }));
     pump(kSegFrames);
   }
   EXPECT_EQ(seenCodes().back(), 1);
@@ -273,9 +273,13 @@ TEST_F(OggPlayerTest, ALoopEndMovedBehindThePositionJumpsAtOnce) {
   const auto& ref = stereoRef();
   const size_t tail = out.size() - 2 * 10000;
   bool found = false;
-  for (int start = 20000; start < 30000 && !found; ++start)
-    found = std::equal(out.begin() + static_cast<long>(tail), out.begin() + static_cast<long>(tail) + 200,
-                       ref.begin() + 2 * start);
+  for (int start = 20000; start < 30000 && !found; ++start) {
+    found = true;
+    for (int k = 0; k < 100 && found; ++k) {
+      const size_t frame = 20000 + static_cast<size_t>(start - 20000 + k) % 10000;
+      found = out[tail + 2 * static_cast<size_t>(k)] == ref[2 * frame];
+    }
+  }
   EXPECT_TRUE(found);
   EXPECT_EQ(player.getState(), 1);
   EXPECT_EQ(player.stop(), 1);
@@ -284,7 +288,7 @@ TEST_F(OggPlayerTest, ALoopEndMovedBehindThePositionJumpsAtOnce) {
 TEST_F(OggPlayerTest, CommandsAndStopReachADecoderBlockedInWrite) {
   ASSERT_EQ(player.openFile("bgm.ogg"), 1);
   start(20000, 90000);
-  ASSERT_TRUE(eventually([&] { return sb.freeSegmentCount() == 0; }));
+  ASSERT_TRUE(eventually([&] { return sb.isFull(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   // Commands reach a decoder that waits for a segment, with no audio pulled.
   EXPECT_EQ(player.setLoopEnd(95000), 1);
