@@ -315,3 +315,20 @@ TEST_F(DslTest, ReleaseStopsEverythingAndFreesTheChannels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DslTest, MovieStreamsPlayWhatIsPushedAndCountIt) {
+  ASSERT_EQ(MIXmovieOpen(2, 44100, 2), 1);
+  EXPECT_EQ(MIXmovieOpen(8, 44100, 2), 0);
+  const int16_t frames[] = {10, 20, 30, 40, 50, 60};
+  EXPECT_EQ(MIXmoviePush(2, frames, 3), 3);
+  ASSERT_EQ(MIXmovieSetGain(2, 0, -10000), 1);  // balance hard left
+  EXPECT_EQ(pump(4), (std::vector<int16_t>{10, 0, 30, 0, 50, 0, 0, 0}));
+  EXPECT_EQ(MIXmoviePlayed(2), 3);
+  EXPECT_EQ(MIXmovieQueued(2), 0);
+  MIXmovieClose(2);
+  EXPECT_EQ(MIXmoviePush(2, frames, 1), 0);
+}
+
+}  // namespace
