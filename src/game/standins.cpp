@@ -82,7 +82,10 @@ int SNDisSysVoicePlaying(int channel) { return channel == 7 ? CALLresult("SNDisS
 
 // ---- cursor ----
 char CursorName[260];
-int32_t CursorMode[2];
+int32_t CursorMode[3];
+// Filled by the cursor commands; read by the frame composition.
+PictureCursorFrame PictureCursor[8][16];
+int32_t CursorKindTable[CursorKindTableSize];
 int INPupdateCursor(int mode) {
   CALLrecord("INPupdateCursor(%d)", mode);
   return 1;

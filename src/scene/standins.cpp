@@ -3,39 +3,11 @@
 #include "platform/app/calllog.h"
 #include "scene/cells/composition.h"
 #include "scene/text/fonts.h"
+#include "scene/text/message_window.h"
 #include "scene/text/text_settings.h"
 
-// ---- frame composition ----
-int32_t RedrawAllFlag;
-int32_t RedrawRequest;
-int32_t NoDrawFlag;
-int32_t ScreenShake[2];
-DirtyRectListRec DirtyRectList;
-
-void CELLbuildDrawList() { CALLrecord("CELLbuildDrawList"); }
-void CELLsortDrawList() { CALLrecord("CELLsortDrawList"); }
-int CELLredrawChanged() {
-  CALLrecord("CELLredrawChanged");
-  return CALLresult("CELLredrawChanged", 0);
-}
-int CELLdrawOverlays(uint32_t full) {
-  CALLrecord("CELLdrawOverlays(0x%X)", full);
-  int drew = CALLresult("CELLdrawOverlays", 0);
-  // A test may ask the pass to collect rectangles (-1: overflow the list).
-  int rects = CALLresult("CELLdrawOverlays.rects", 0);
-  if (rects < 0) {
-    DirtyRectList.count = 0;
-    DirtyRectList.overflow = 1;
-  }
-  for (int i = 0; i < rects && DirtyRectList.count < DirtyRectMax; ++i)
-    DirtyRectList.rects[DirtyRectList.count++] = Rect{10 * i, 10 * i, 10 * i + 5, 10 * i + 5};
-  return drew;
-}
-int CELLdrawCursors(uint32_t flags) {
-  CALLrecord("CELLdrawCursors(0x%X)", flags);
-  return CALLresult("CELLdrawCursors", 0);
-}
-void CELLclearDirty() { CALLrecord("CELLclearDirty"); }
+// ---- message windows (their wait icons are read by the frame composition) ----
+MessageWindow MessageWindowTable[MessageWindowCount];
 
 // ---- particles and stand pictures ----
 int CHIPupdateAll() {

@@ -170,29 +170,9 @@ int SYSrunFrames(int frames) {
     return 1;
   }
 
-  BackBufferToggle = 0;
-  CELLbuildDrawList();
-  CELLsortDrawList();
-  RedrawAllFlag |= MOVpollEvents() != 0 ? 1 : 0;
-  const bool whole = CELLredrawChanged() != 0;
-  DirtyRectList.count = 0;
-  DirtyRectList.overflow = 0;
-  bool drew = CELLdrawOverlays(whole ? 0x80000000u : 0u) != 0;
-  // Cleared here, not after presenting: the cursor pass may ask for a redraw.
-  RedrawAllFlag = 0;
-  if (CELLdrawCursors((drew ? 1u : 0u) | (whole ? 0x80000000u : 0u)) != 0) drew = true;
-  CELLclearDirty();
+  CELLcompose();
   FrameStats.drawMs = ARIsub(ARIsub(TIMERnowMs(&local), FrameStats.logicMs), start);
   RedrawRequest = 0;
-  if (whole) {
-    DXGLflip(BackBufferToggle, nullptr, 1);
-  } else if (drew) {
-    if (DirtyRectList.count <= 0 || DirtyRectList.overflow)
-      DXGLflip(BackBufferToggle, nullptr, 1);
-    else
-      DXGLflip(BackBufferToggle, DirtyRectList.rects, DirtyRectList.count);
-  }
-  FrameDrawn = 1;
   TIMERterm(&local);
   return 0;
 }

@@ -1,28 +1,71 @@
-// Frame composition and scene state read by the frame runner and the display.
+// Frame composition: once per turn the changed cells (and those their group
+// masks tie to them) are drawn into the back buffer in drawing order, the
+// overlay sprites and their background keepers are updated, the cursor icons
+// are drawn, and the back buffer is presented whole, as the bounding box of
+// the touched rectangles, or not at all.
 #pragma once
 #include <cstdint>
 
 #include "shared/types.h"
 
-void CELLbuildDrawList();
-void CELLsortDrawList();
-int CELLredrawChanged();
-int CELLdrawOverlays(uint32_t full);
-int CELLdrawCursors(uint32_t flags);
-void CELLclearDirty();
-
-extern int32_t RedrawAllFlag;   // redraw every cell next frame
-extern int32_t RedrawRequest;   // a shown cell changed
-extern int32_t NoDrawFlag;      // while set nothing is composed or presented
-extern int32_t ScreenShake[2];  // offset of the presented picture
+inline constexpr int DrawListMax = 1500;
+struct DrawListRec {
+  int32_t cells[DrawListMax];
+  int32_t count;
+  int32_t overlayCount;  // overlay sprites and keepers among them
+};
+extern DrawListRec DrawList;
+extern uint32_t DirtyGroupMask;  // groupA of the plain cells that changed
 
 inline constexpr int DirtyRectMax = 16;
 struct DirtyRectListRec {
   Rect rects[DirtyRectMax];
   int32_t count;
-  int32_t overflow;  // more rectangles were touched than the list holds
+  int32_t overflow;  // a rectangle was refused: present the whole screen
 };
 extern DirtyRectListRec DirtyRectList;
+void CELLappendDirtyRect(const Rect& r);
+
+extern int32_t RedrawAllFlag;   // every cell counts as changed
+extern int32_t RedrawRequest;   // a shown cell changed
+extern int32_t NoDrawFlag;      // while set nothing is composed or presented
+extern int32_t OverlaysOff;     // overlay sprites are plain cells, keepers ignored
+extern int32_t ScreenShake[2];  // offset of the presented picture
+extern int32_t WaitIconDrawn;   // the cursor pass drew an icon last time
+
+// The passes, in the order the composition runs them.
+void CELLbuildDrawList();
+void CELLsortDrawList();
+// 1 when plain cells were drawn (the whole screen is to be presented).
+int CELLredrawChanged();
+// Draws the listed cells whose bit (1 << overlayMode) is in the mask.
+void CELLredrawByMode(uint32_t mask);
+int CELLdrawOverlays(int whole);
+int CELLdrawCursors(int whole);
+void CELLclearDirty();
+
+// The composition step of every turn (the frame runner's), and the save
+// thumbnail's variant of it, which presents nothing.
+void CELLcompose();
+void CELLcomposeThumbnail();
+
+// The picture cursors' saved backgrounds and animation (one entry per kind).
+inline constexpr int CursorKindCount = 8;
+inline constexpr int CursorFrameCount = 16;
+struct CursorSaveRec {
+  int32_t saveSurface;  // 0 empty, else 999
+  Rect saveRect;
+  int32_t screenSurface;
+  Rect screenRect;
+  int32_t iconSurface;  // 998
+  Rect iconRect;
+};
+extern CursorSaveRec CursorSaveTable[CursorKindCount];
+struct CursorAnimRec {
+  int32_t frame;
+  int32_t elapsed;  // logical frames spent in it
+};
+extern CursorAnimRec CursorAnimState[CursorKindCount];
 
 // Particles and stand pictures, stepped once per logical frame.
 int CHIPupdateAll();
