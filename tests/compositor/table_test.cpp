@@ -7,6 +7,7 @@
 #include <set>
 
 #include "compositor/ext_fill_wave.h"
+#include "compositor/ext_geometry.h"
 #include "compositor/ext_mask.h"
 #include "compositor/ext_parammap.h"
 #include "compositor/kernels.h"
@@ -16,13 +17,14 @@ namespace {
 
 TEST(KernelTable, EverySlotHoldsItsKernelAndThePendingListNamesTheWaitingOnes) {
   // Effect slots whose kernels other work brings; until then they draw plainly.
-  const std::set<int> waiting = {35, 38, 39, 47, 49, 51, 52, 53, 54, 55, 61};
-  const std::map<int, DrawKernel> own = {{32, &DRAWextFill},      {33, &DRAWextWave},    {34, &DRAWextMaskAlpha},
-                                         {50, &DRAWextParamMap}, {66, &DRAWextMaskCut}, {67, &DRAWextMaskAlphaAt}};
-  for (const auto& [s, k] : own) EXPECT_EQ(DrawKernelTable[s], k) << "slot " << s;
+  const std::set<int> waiting = {51, 52, 53, 54, 55, 61};
+  const std::map<int, DrawKernel> own = {
+      {32, &DRAWextFill},     {33, &DRAWextWave},     {34, &DRAWextMaskAlpha}, {35, &DRAWextRotate},
+      {38, &DRAWextLine},     {39, &DRAWextPolyline}, {47, &DRAWextMulti},     {49, &DRAWextHalve},
+      {50, &DRAWextParamMap}, {66, &DRAWextMaskCut},  {67, &DRAWextMaskAlphaAt}};
   for (int s = 0; s < DrawKernelCount; ++s) {
-    if (own.count(s)) continue;
-    const DrawKernel want = (s >= 8 && s <= 15) ? DrawKernel(&DRAWblitScaled) : DrawKernel(&DRAWblit);
+    DrawKernel want = (s >= 8 && s <= 15) ? DrawKernel(&DRAWblitScaled) : DrawKernel(&DRAWblit);
+    if (auto it = own.find(s); it != own.end()) want = it->second;
     EXPECT_EQ(DrawKernelTable[s], want) << "slot " << s;
   }
   std::set<int> pending(DrawPendingSlots, DrawPendingSlots + DrawPendingCount);
