@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
+#include "compositor/ext_fill_wave.h"
+#include "compositor/ext_geometry.h"
+#include "compositor/ext_mask.h"
+#include "compositor/ext_parammap.h"
 #include "compositor/kernels.h"
 #include "support/surface_fixture.h"
 
@@ -12,9 +17,14 @@ namespace {
 
 TEST(KernelTable, EverySlotHoldsItsKernelAndThePendingListNamesTheWaitingOnes) {
   // Effect slots whose kernels other work brings; until then they draw plainly.
-  const std::set<int> waiting = {32, 33, 34, 35, 38, 39, 47, 49, 50, 51, 52, 53, 54, 55, 61, 66, 67};
+  const std::set<int> waiting = {51, 52, 53, 54, 55, 61};
+  const std::map<int, DrawKernel> own = {
+      {32, &DRAWextFill},     {33, &DRAWextWave},     {34, &DRAWextMaskAlpha}, {35, &DRAWextRotate},
+      {38, &DRAWextLine},     {39, &DRAWextPolyline}, {47, &DRAWextMulti},     {49, &DRAWextHalve},
+      {50, &DRAWextParamMap}, {66, &DRAWextMaskCut},  {67, &DRAWextMaskAlphaAt}};
   for (int s = 0; s < DrawKernelCount; ++s) {
-    const DrawKernel want = (s >= 8 && s <= 15) ? DrawKernel(&DRAWblitScaled) : DrawKernel(&DRAWblit);
+    DrawKernel want = (s >= 8 && s <= 15) ? DrawKernel(&DRAWblitScaled) : DrawKernel(&DRAWblit);
+    if (auto it = own.find(s); it != own.end()) want = it->second;
     EXPECT_EQ(DrawKernelTable[s], want) << "slot " << s;
   }
   std::set<int> pending(DrawPendingSlots, DrawPendingSlots + DrawPendingCount);
@@ -22,7 +32,7 @@ TEST(KernelTable, EverySlotHoldsItsKernelAndThePendingListNamesTheWaitingOnes) {
   EXPECT_EQ(pending, waiting);
   // The kinds that draw plainly for good: 31 slots.
   int plain = 0;
-  for (int s = 32; s < DrawKernelCount; ++s) plain += !waiting.count(s);
+  for (int s = 32; s < DrawKernelCount; ++s) plain += !waiting.count(s) && !own.count(s);
   EXPECT_EQ(plain, 31);
 }
 

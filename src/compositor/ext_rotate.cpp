@@ -1,0 +1,202 @@
+// The rotation kernel: the source rectangle fitted to the destination
+// rectangle and turned about a pivot. The four corners are turned in fixed
+// point and scanned as a quadrilateral; the source position is walked down
+// the left chain and along each row with step records (an affine texture
+// walk in integer additions), and each pixel whose position falls inside the
+// source rectangle goes through the pixel pipeline.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "compositor/ext_geometry.h"
+#include "compositor/pipeline.h"
+#include "compositor/quad_walk.h"
+#include "platform/display/display.h"
+#include "script/vm/maths.h"
+
+namespace {
+
+struct Corner {
+  int64_t x, y;
+  int label;  // bit 0: right side of the source, bit 1: bottom side
+};
+
+// One row's run of pixels: the source position walked per pixel, both as
+// coordinates (for the inside test) and as a byte offset into the source.
+struct Span {
+  const uint8_t* src;
+  int64_t offset, sx, sy;
+  StepRecord stepX, stepY;
+  int64_t pitch;
+  int64_t inLeft, inTop, inRight, inBottom;
+};
+
+inline void stepSpan(Span& s) {
+  s.sx += s.stepX.whole;
+  s.offset += s.stepX.whole * 4;
+  s.stepX.accumulator += s.stepX.fraction;
+  if (s.stepX.accumulator >= 65536) {
+    s.sx += s.stepX.sign;
+    s.offset += s.stepX.sign * 4;
+    s.stepX.accumulator -= 65536;
+  }
+  s.sy += s.stepY.whole;
+  s.offset += s.stepY.whole * s.pitch;
+  s.stepY.accumulator += s.stepY.fraction;
+  if (s.stepY.accumulator >= 65536) {
+    s.sy += s.stepY.sign;
+    s.offset += s.stepY.sign * s.pitch;
+    s.stepY.accumulator -= 65536;
+  }
+}
+
+// One of the 32 pixel loops: the variant's key, weight, mode and tone
+// choices are constants here, so the pipeline's tests on them fold away.
+template <int V>
+void drawSpan(uint32_t* row, int64_t x, int64_t end, Span s, const PipeParams& p) {
+  PipeParams q = p;
+  q.keyed = (V & 16) != 0;
+  q.constAlpha = (V & 8) != 0;
+  q.mode = (V >> 1) & 3;
+  if (!(V & 1)) q.tone = 255;
+  for (; x < end; ++x) {
+    if (s.sx >= s.inLeft && s.sx < s.inRight && s.sy >= s.inTop && s.sy < s.inBottom) {
+      const uint32_t v = *reinterpret_cast<const uint32_t*>(s.src + s.offset);
+      if (!((V & 16) && v == q.key)) row[x] = pix::pixel(v, row[x], q);
+    }
+    stepSpan(s);
+  }
+}
+
+using SpanFn = void (*)(uint32_t*, int64_t, int64_t, Span, const PipeParams&);
+
+template <int... V>
+constexpr auto spanTable(std::integer_sequence<int, V...>) {
+  return std::array<SpanFn, sizeof...(V)>{&drawSpan<V>...};
+}
+constexpr auto kSpans = spanTable(std::make_integer_sequence<int, 32>{});
+
+Rect intersect(const Rect& a, const Rect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// DRAWstepSetup for 64-bit working values; false when they leave 32 bits.
+bool setup(StepRecord& r, int64_t delta, int64_t count) {
+  if (!DRAWfits32(delta) || !DRAWfits32(count)) return false;
+  DRAWstepSetup(&r, static_cast<int32_t>(delta), static_cast<int32_t>(count));
+  return true;
+}
+
+}  // namespace
+
+int DRAWextRotate(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int32_t*, int srcSurf,
+                  const Rect* srcRect, const Rect*, const int32_t*, int32_t, int32_t, int32_t, int32_t* extParams,
+                  const int32_t* toneAdds, int32_t, uint32_t colourKey) {
+  if (!dstRect || !srcRect) return 1;
+  const Rect dr = *dstRect, sr = *srcRect;
+  if (dr.left == dr.right || dr.top == dr.bottom) return 1;
+  const int64_t dw = static_cast<int64_t>(dr.right) - dr.left, dh = static_cast<int64_t>(dr.bottom) - dr.top;
+  const int64_t sw = static_cast<int64_t>(sr.right) - sr.left, sh = static_cast<int64_t>(sr.bottom) - sr.top;
+  // The pivot divides by the source size.
+  if (sw == 0 || sh == 0) return 1;
+  SurfRec* rs = SURFget(srcSurf);
+  if (!rs) return 0;
+  SurfRec* rd = SURFget(dstSurf);
+  if (!rd) return 0;
+  if (!DXGLlockRec(rs, 1) || !DXGLlockRec(rd, 1)) return 0;
+  if (rs->bytesPerPixel != 4 || rd->bytesPerPixel != 4) return 1;
+  // A mirrored rectangle admits no source position to its inside test.
+  if (sw < 0 || sh < 0) return 1;
+  if (!DRAWfits32(dw) || !DRAWfits32(dh) || !DRAWfits32(sw) || !DRAWfits32(sh)) return 1;
+
+  const PipeParams p = DRAWnormalise(CurDrawParams, toneAdds, colourKey);
+  const int32_t angle = DRAWparam(extParams, 1);
+  const int64_t s = MTHsin(angle), c = MTHcos(angle);
+  const int64_t px = DRAWparam(extParams, 2) * dw / sw, py = DRAWparam(extParams, 3) * dh / sh;
+  if (!DRAWfits32(px) || !DRAWfits32(py)) return 1;
+
+  Corner k[4];
+  const int64_t ox = dr.left + px, oy = dr.top + py;
+  const int64_t offs[4][2] = {{-px, -py}, {dw - px, -py}, {-px, dh - py}, {dw - px, dh - py}};
+  for (int i = 0; i < 4; ++i) {
+    const int64_t dx = offs[i][0], dy = offs[i][1];
+    k[i] = {ox + (dx * c - dy * s) / 65536, oy + (dx * s + dy * c) / 65536, i};
+  }
+  // Top to bottom, ties left to right (the first found wins a full tie);
+  // then the middle pair ordered right (B) before left (C).
+  for (int i = 0; i < 3; ++i) {
+    int best = i;
+    for (int j = i + 1; j < 4; ++j)
+      if (k[j].y < k[best].y || (k[j].y == k[best].y && k[j].x < k[best].x)) best = j;
+    std::swap(k[i], k[best]);
+  }
+  if (k[2].x > k[1].x) {
+    std::swap(k[1].x, k[2].x);
+    std::swap(k[1].y, k[2].y);
+    k[1].label = k[2].label;
+  }
+  const Corner &A = k[0], &B = k[1], &C = k[2], &D = k[3];
+  if (A.y >= D.y) return 1;
+
+  QuadChains q{};
+  q.yB = B.y;
+  q.yC = C.y;
+  const int64_t upper = C.y - A.y, lower = D.y - C.y + 1;
+  if (!setup(q.leftEdge[0], C.x - A.x, upper) || !setup(q.leftEdge[1], D.x - C.x, lower) ||
+      !setup(q.rightEdge[0], B.x - A.x, B.y - A.y) || !setup(q.rightEdge[1], D.x - B.x, D.y - B.y + 1))
+    return 1;
+  // The left chain walks source y along one edge and source x along the
+  // other, depending on which source side the upper edge follows.
+  const int64_t walkX = (A.label & 1) ? -sw : sw, walkY = (A.label & 2) ? -sh : sh;
+  if (B.label == (A.label ^ 1)) {
+    if (!setup(q.walk[0][1], walkY, upper) || !setup(q.walk[1][0], walkX, lower)) return 1;
+  } else {
+    if (!setup(q.walk[0][0], walkX, upper) || !setup(q.walk[1][1], walkY, lower)) return 1;
+  }
+  StepRecord perX, perY;
+  if (!setup(perX, sw * c / dw, 65536) || !setup(perY, -(sh * s / dh), 65536)) return 1;
+
+  const int64_t startX = (A.label & 1) ? sr.left + sw - 1 : sr.left;
+  const int64_t startY = (A.label & 2) ? sr.top + sh - 1 : sr.top;
+  DRAWchainsStart(q, A.x, A.y == B.y ? B.x : A.x, startX, startY);
+
+  const Rect dstBounds{0, 0, rd->width, rd->height}, srcBounds{0, 0, rs->width, rs->height};
+  const Rect clip = intersect(dstClip ? *dstClip : dstBounds, dstBounds);
+  const Rect inside = intersect(sr, srcBounds);
+  Span span{};
+  span.src = rs->pixels;
+  span.pitch = rs->pitch;
+  span.inLeft = inside.left;
+  span.inTop = inside.top;
+  span.inRight = inside.right;
+  span.inBottom = inside.bottom;
+  const SpanFn draw = kSpans[p.variant];
+
+  int64_t y = A.y;
+  if (y < clip.top) {
+    const int64_t n = std::min<int64_t>(clip.top, D.y) - y;
+    DRAWchainsSkip(q, y, n);
+    y += n;
+  }
+  for (; y < D.y && y < clip.bottom; ++y) {
+    int64_t x = q.leftX;
+    const int64_t end = std::min<int64_t>(q.rightX, clip.right);
+    if (x < end) {
+      span.sx = q.coord[0];
+      span.sy = q.coord[1];
+      span.stepX = perX;
+      span.stepY = perY;
+      if (x < clip.left) {
+        const int64_t n = std::min<int64_t>(clip.left, end) - x;
+        DRAWwalkAdvance(span.stepX, span.sx, n);
+        DRAWwalkAdvance(span.stepY, span.sy, n);
+        x += n;
+      }
+      span.offset = span.sy * span.pitch + span.sx * 4;
+      if (x < end) draw(reinterpret_cast<uint32_t*>(rd->pixels + y * rd->pitch), x, end, span, p);
+    }
+    DRAWchainsEndRow(q, y);
+  }
+  return 1;
+}
