@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "compositor/ext_params.h"
 #include "compositor/kernels.h"
 #include "platform/display/display.h"
 #include "script/vm/cells.h"
@@ -56,13 +57,6 @@ void scaledAxis(int32_t src, int32_t size, int32_t anchor, float zoom, int32_t p
     *dstLo = ARIsub(ARIadd(pos, scaled(ARIsub(size, anchor), zoom)), 1);
     *dstHi = ARIsub(*dstLo, scaled(size, zoom));
   }
-}
-
-// P0-P18 of a cell's effect record; a number outside the table reads the
-// record that is never handed out.
-int32_t* effectParams(int32_t) {
-  static int32_t none[19];
-  return none;
 }
 
 int32_t wrap64(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
@@ -150,7 +144,8 @@ void CELLdraw(int dstSurface, int cell, const Rect* clip) {
   int32_t param0 = 0;
   int32_t* params = nullptr;
   if (c->effectKind > 0 && c->effectKind <= 48) {
-    int32_t* p = effectParams(c->effectRecord);
+    // A record number outside the table reads the record never handed out.
+    int32_t* p = DRAWextParamRecord(c->effectRecord)->params;
     slot = c->effectKind + 31;
     param0 = p[0];
     params = p + 1;

@@ -3,6 +3,7 @@
 // surfaces, clip rectangle and the effect of extended drawing.
 #include <cstring>
 
+#include "compositor/ext_params.h"
 #include "platform/display/surfaces.h"
 #include "scene/cells/cell_draw.h"
 #include "scene/cells/cmd_support.h"
@@ -349,3 +350,39 @@ void EXECAdjMsg(ArgFrame* frame) {
 }
 
 void EXECRedraw(ArgFrame* frame) { ArgCursor = frame->count; }
+
+void EXECExtDraw(ArgFrame* frame) {
+  int32_t cell = -1, number = 0;
+  fetch(frame, &cell, &number, 1);
+  if (SCRreplayGuard()) return;
+  // Only the table's kernels can be chosen: -1 off, 0-47 an effect.
+  if (number < -1 || number > 47) return;
+  CellRecord* c = SCNcell(cell);
+  if (number != -1) {
+    if (!c) return;
+    c->effectRecord = DRAWallocExtParams(cell);
+    c->effectKind = number + 1;
+  } else if (c) {
+    DRAWfreeExtParams(c->effectRecord);
+    c->effectRecord = 0;
+    c->effectKind = 0;
+  } else {
+    DRAWsweepExtParams();
+    return;
+  }
+  SCNmark(c);
+}
+
+void EXECExtPrm(ArgFrame* frame) {
+  int32_t cell = -1, v[3] = {0, 0, 0};  // parameter, value, code
+  fetch(frame, &cell, v, 3);
+  if (SCRreplayGuard()) return;
+  CellRecord* c = SCNcell(cell);
+  if (!c) return;
+  if (v[2] == 255) {
+    if (v[1] >= 0) REGset(v[1], DRAWsetExtParam(c->effectRecord, v[0], 0, 255));
+    return;
+  }
+  DRAWsetExtParam(c->effectRecord, v[0], v[1], v[2]);
+  SCNmark(c);
+}
