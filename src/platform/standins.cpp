@@ -12,15 +12,6 @@
 #include "platform/movie/movie.h"
 #include "platform/sound/sound.h"
 
-// ---- display ----
-int DXGLloadSurf(int slot, const char* name, uint32_t flags, int cacheAge) {
-  CALLrecord("DXGLloadSurf(%d,%s,%u,%d)", slot, name, flags, cacheAge);
-  return 0;
-}
-int DXGLsetCacheBudget() { return 1; }
-int DXGLclearCache() { return 1; }
-int DXGLpauseLoader(int) { return 1; }
-
 // ---- sound ----
 int32_t SoundAvailable;
 int DSLcreate(WindowHandle, int bufferMs) {
