@@ -432,3 +432,8 @@ bool DXGLloaderThreadRunning() {
   std::lock_guard<std::mutex> g(loaderMutex);
   return loaderThread.joinable();
 }
+
+bool DXGLloaderBoxAsked() {
+  std::lock_guard<std::mutex> g(loaderMutex);
+  return box.asked && !box.answered;
+}

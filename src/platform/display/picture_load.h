@@ -49,6 +49,8 @@ bool DXGLqueuedRequest(int slot, LoadRequest* out);
 // DXGLloaderStep themselves.
 void DXGLsetLoaderThreadEnabled(bool enabled);
 bool DXGLloaderThreadRunning();
+// Test access: the loader waits for the answer to a retry box.
+bool DXGLloaderBoxAsked();
 
 // The scenario-file entry whose name is the resolved path without its
 // extension (or with it), or -1.
