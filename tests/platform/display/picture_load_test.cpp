@@ -14,6 +14,7 @@
 #include "platform/display/display.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
+#include "support/fbx_encoder.h"
 #include "support/picture_fixture.h"
 #include "support/picture_writer.h"
 #include "support/surface_fixture.h"
@@ -81,6 +82,16 @@ TEST_F(PictureLoadTest, SynchronousLoadSetsNameCacheAndRestoreRecord) {
   EXPECT_LT(DXGLfindCache("Graph\\bg02.BMP"), 0);  // increment -1: not cached
   EXPECT_EQ(DXGLloadSurf(8, "missing", 0, 0), 0);
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PictureLoadTest, WrappedPicturesFromFoldersAndArchives) {
+  const auto px = TESTpicturePixels(5, 3, 11);
+  putPicture("disk.FBX", FBXencode(PNGTfromPixels(5, 3, px)));
+  mountPictures({{"cur.fbx", FBXencode(BMPTencode(5, 3, 32, px))}});
+  ASSERT_EQ(DXGLloadSurf(998, "cur.fbx", 0, -1), 1);
+  EXPECT_EQ(TESTpixels(998), px);
+  ASSERT_EQ(DXGLloadSurf(12, "disk", 0, -1), 1);
+  EXPECT_EQ(TESTpixels(12), px);
 }
 
 TEST_F(PictureLoadTest, FourFailedReadsShowFourBoxesAndLogOnce) {
