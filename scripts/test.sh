@@ -67,4 +67,14 @@ if command -v clang++ >/dev/null 2>&1 && ls fuzz/*.cpp 2>/dev/null | grep -qv re
     stage_end "fuzz: run"
   fi
 fi
+# The picture loader's thread handshake, under ThreadSanitizer.
+stage "thread: configure and build"
+cmake -S . -B build/test-tsan "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DQARN_SANITIZE=thread -DQARN_BENCH=OFF >/dev/null
+cmake --build build/test-tsan -j"$JOBS" --target platform_tests
+stage_end "thread: build"
+stage "thread: loader tests"
+TSAN_OPTIONS="halt_on_error=1" build/test-tsan/tests/platform_tests \
+  --gtest_filter='LoaderThread*:PictureLoad*:PictureBlend*'
+stage_end "thread: loader tests"
 echo "== all test passes finished"

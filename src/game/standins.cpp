@@ -6,6 +6,7 @@
 #include "game/adventure/cursor.h"
 #include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
+#include "game/adventure/scenario_files.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/surf_keep.h"
 #include "game/adventure/syscmd.h"
@@ -106,3 +107,7 @@ void SAVload() { CALLrecord("SAVload"); }
 
 // ---- surface keep list ----
 int32_t SurfRestoreList[SurfKeepEntries];
+
+// ---- scenario-file table ----
+uint32_t ScenarioFileIds[ScenarioFileCount];
+char ScenarioFileNames[ScenarioFileCount][ScenarioNameSize];

@@ -11,14 +11,6 @@
 #include "platform/input/input.h"
 #include "platform/movie/movie.h"
 
-// ---- display ----
-int DXGLloadSurf(int slot, const char* name, uint32_t flags, int cacheAge) {
-  CALLrecord("DXGLloadSurf(%d,%s,%u,%d)", slot, name, flags, cacheAge);
-  return 0;
-}
-int DXGLsetCacheBudget() { return 1; }
-int DXGLclearCache() { return 1; }
-int DXGLpauseLoader(int) { return 1; }
 
 // ---- movies ----
 int32_t MovieClosing;

@@ -91,6 +91,7 @@ void SYSend(int keepScripts) {
   IMEdetach();
   MOVterm();
   DXGLterm();
+  DXGLstopLoader();
   CALLrecord("HideWindow");
   if (MainWindow) MainWindow->show(false);
   if (ExitVoiceCode != 0) {
@@ -149,6 +150,7 @@ int SYSrunFrames(int frames) {
       DisplayLost = 0;
       INPclearEdges(1, 1, 0, 0);
     }
+    DXGLserviceLoader();  // a retry box the picture loader waits for
     uint32_t r = SYSupdateExCmd();
     if (!(r & 1)) {
       if (SCRrunTasks()) return destroy();

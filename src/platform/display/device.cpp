@@ -26,8 +26,9 @@ SurfRec SystemSurfaceBackup[8];
 
 int initQuiet(WindowHandle window, int width, int height, int bpp, uint32_t flags);
 
+// Without a device the loader stays paused; DXGLinit lets it go again.
 int termQuiet() {
-  DXGLpauseLoader(1);
+  DXGLholdLoader(true);
   return DXGLreleaseDevice();
 }
 
@@ -71,8 +72,10 @@ int DXGLinit(WindowHandle window, int width, int height, int bpp, uint32_t flags
 namespace {
 int initQuiet(WindowHandle window, int width, int height, int bpp, uint32_t flags) {
   termQuiet();
-  return DXGLcreateDevice(window, flags) && DXGLsetMode(width, height, bpp) && DXGLcreatePrimary(width, height) ? 1
-                                                                                                                : 0;
+  const int ok =
+      DXGLcreateDevice(window, flags) && DXGLsetMode(width, height, bpp) && DXGLcreatePrimary(width, height) ? 1 : 0;
+  DXGLholdLoader(false);
+  return ok;
 }
 }  // namespace
 
@@ -91,7 +94,8 @@ int DXGLcreateDevice(WindowHandle window, uint32_t flags) {
   if (window && window->exists() && !window->resetPresenter()) return 0;
   deviceReady = true;
   DXGLenumModes();
-  DXGLsetCacheBudget();
+  const int32_t* l = PictureCacheLimits.limit;
+  DXGLsetCacheBudget(l[0], l[1], l[2], l[3], l[4]);
   return 1;
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/display/camera.h"
+#include "platform/display/picture_cache.h"
+#include "platform/display/picture_load.h"
 #include "platform/display/surfaces.h"
 #include "shared/types.h"
 
@@ -77,8 +79,3 @@ int DXGLcopy(int srcSlot, const Rect* srcRect, int dstSlot, const Rect* dstRect,
 // Presents the back buffer: `rects` null (whole screen) or `count` rectangles.
 int DXGLflip(int toggle, const Rect* rects, int count);
 
-// Picture loading and the picture cache (stand-ins until picture loading).
-int DXGLloadSurf(int slot, const char* name, uint32_t flags, int cacheAge);
-int DXGLsetCacheBudget();
-int DXGLclearCache();
-int DXGLpauseLoader(int pause);

@@ -137,6 +137,8 @@ int makeSurfQuiet(int slot, int width, int height, uint32_t flags) {
 
 }  // namespace
 
+int SURFmake(int slot, int width, int height, uint32_t flags) { return makeSurfQuiet(slot, width, height, flags); }
+
 int DXGLmakeSurf(int slot, int width, int height, uint32_t flags) {
   CALLrecord("DXGLmakeSurf(%d,%d,%d,%u)", slot, width, height, flags);
   return makeSurfQuiet(slot, width, height, flags);

@@ -72,6 +72,8 @@ inline bool SURFisHost(const SurfRec* r) { return !SURFisHeap(r) && !SURFisDib(r
 SurfRec* DXGLallocRec();
 SurfRec* DXGLcreateSurf(int width, int height, uint32_t flags);
 int DXGLmakeSurf(int slot, int width, int height, uint32_t flags);
+// DXGLmakeSurf without the call record, for the engine's own callers.
+int SURFmake(int slot, int width, int height, uint32_t flags);
 int DXGLmakeEmpty(int slot);
 int DXGLdeleteSurf(int slot);
 int DXGLfreeRec(SurfRec* rec);
