@@ -108,6 +108,98 @@ void EXELoadPic(ArgFrame* frame) {
   SCNsetPictureName(surface, 0, name);
 }
 
+namespace {
+
+// The name entry a blended load writes: the surface's logged operations
+// less one while it is on the restore list, else 0.
+int addedEntry(int surface) {
+  const int e = SURFrestoreEntry(surface);
+  if (e < 0) return 0;
+  const int64_t k = static_cast<int64_t>(SurfRestoreCounts[e]) - 1;
+  return k < 0 ? 0 : static_cast<int>(std::min<int64_t>(k, 7));
+}
+
+}  // namespace
+
+void EXELoadPicAdd(ArgFrame* frame) {
+  int32_t surface = -1, x = 0, y = 0, key = 0xFFFFFF, flags = 0, weight = 256;
+  char name[NameSize] = "";
+  SCRgetInt(SCRgetInt(SCRgetInt(SCRgetStr(SCRgetInt(SCRgetInt(SCRgetInt(frame, &surface), &x), &y), name,
+                                          sizeof name),
+                                &key),
+                      &flags),
+            &weight);
+  ArgCursor = frame->cursor;
+  if (SCRreplayGuard() || !scriptSurface(surface)) return;
+  SCRfixPath(name);
+  DXGLloadSurfBlend(surface, x, y, name, static_cast<uint32_t>(flags), key, weight, 0);
+  SCNsetPictureName(surface, addedEntry(surface), name);
+}
+
+void EXELoadPicAddA(ArgFrame* frame) {
+  int32_t s1 = -1, s2 = -1, x = 0, y = 0, flags = 0, weight = 256;
+  char n1[NameSize] = "", n2[NameSize] = "";
+  SCRgetInt(frame, &s1);
+  SCRgetInt(frame, &s2);
+  SCRgetInt(frame, &x);
+  SCRgetInt(frame, &y);
+  SCRgetStr(frame, n1, sizeof n1);
+  SCRgetStr(frame, n2, sizeof n2);
+  SCRgetInt(frame, &flags);
+  SCRgetInt(frame, &weight);
+  ArgCursor = frame->cursor;
+  if (SCRreplayGuard() || !scriptSurface(s1) || !scriptSurface(s2)) return;
+  SCRfixPath(n1);
+  SCRfixPath(n2);
+  DXGLloadSurfPair(s1, s2, x, y, n1, n2, static_cast<uint32_t>(flags), weight);
+  SCNsetPictureName(s1, addedEntry(s1), n1);
+  SCNsetPictureName(s2, addedEntry(s2), n2);
+}
+
+void EXESAsyncCtrl(ArgFrame* frame) {
+  int32_t mode = 0, a = 0, b = -1;
+  SCRgetInt(SCRgetInt(SCRgetInt(frame, &mode), &a), &b);
+  ArgCursor = frame->count;
+  if (SCRreplayGuard()) return;
+  if (mode == 1) {
+    LoaderState.released.store(a < 0 ? LoaderState.pending.load() : a);
+  } else if (mode == 2) {
+    const SurfRec* r = b >= 0 && b < 1000 ? SURFget(b) : nullptr;
+    const bool done = r && (r->flags & QueuedFlag) && (r->flags & (LoadedFlag | FailedFlag));
+    REGset(a, done ? 1 : 0);
+  }
+}
+
+void EXESCashCtrl(ArgFrame* frame) {
+  int32_t reg = -1, mode = -1;
+  SCRgetInt(SCRgetInt(frame, &reg), &mode);
+  int32_t result = 0;
+  bool store = true;
+  if (mode == 0) {
+    int32_t l[5];
+    for (int i = 0; i < 5; ++i) l[i] = PictureCacheLimits.limit[i];
+    for (int32_t& v : l) SCRgetInt(frame, &v);
+    result = DXGLsetCacheBudget(l[0], l[1], l[2], l[3], l[4]);
+  } else if (mode == 256) {
+    int32_t item = -1;
+    SCRgetInt(frame, &item);
+    if (item >= 0 && item <= 4)
+      result = PictureCacheLimits.limit[item];
+    else if (item == 256)
+      result = static_cast<int32_t>(PictureCacheLimits.budget);
+    else if (item == 257)
+      result = static_cast<int32_t>(PictureCacheLimits.bytesInUse);
+    else
+      result = reg;
+  } else if (mode == 65535) {
+    result = DXGLclearCache();
+  } else {
+    store = false;
+  }
+  ArgCursor = frame->count;
+  if (store && reg >= 0 && reg < RegisterCount) RegisterFile[reg] = result;
+}
+
 void EXESSize(ArgFrame* frame) {
   int32_t surface = -1, wr = -1, hr = -1;
   SCRgetInt(SCRgetInt(SCRgetInt(frame, &surface), &wr), &hr);
