@@ -1,4 +1,5 @@
 #include "support/engine_fixture.h"
+#include "support/scene_fixture.h"
 #include "support/script_image.h"
 
 #include <unistd.h>
@@ -74,8 +75,7 @@ void TESTresetEngine() {
   DisplayLost = 0;
   DisplayDevice = {};
   DeviceRecreating = 0;
-  RedrawAllFlag = RedrawRequest = 0;
-  DirtyRectList = {};
+  TESTresetScene();
   std::memset(CursorName, 0, sizeof CursorName);
   InputState = {};
   SYSmarkMainThread();

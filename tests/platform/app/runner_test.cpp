@@ -12,6 +12,7 @@
 #include "script/registers.h"
 #include "script/vm/vm.h"
 #include "support/engine_fixture.h"
+#include "support/scene_fixture.h"
 #include "support/script_image.h"
 
 namespace {
@@ -26,13 +27,13 @@ class RunnerTest : public RunningEngineTest {
 };
 
 TEST_F(RunnerTest, ZeroFramesStillComposesAndPresents) {
-  CALLsetResult("CELLredrawChanged", 1);
+  TESTmakeCell(1, 0, 0, 0);  // a changed plain cell: the whole screen is drawn
   EXPECT_EQ(SYSrunFrames(0), 0);
   EXPECT_EQ(FrameStats.framesRun, 0);
   EXPECT_EQ(count("SCRrunTasks"), 0);
   EXPECT_EQ(TESTcallsMatching({"CELL", "DXGLflip"}),
             (std::vector<std::string>{"CELLbuildDrawList", "CELLsortDrawList", "CELLredrawChanged",
-                                      "CELLdrawOverlays(0x80000000)", "CELLdrawCursors(0x80000000)", "CELLclearDirty",
+                                      "CELLdrawOverlays(0x1)", "CELLdrawCursors(0x1)", "CELLclearDirty",
                                       "DXGLflip(0,whole)"}));
   EXPECT_EQ(FrameDrawn, 1);
 }
@@ -130,29 +131,28 @@ TEST_F(RunnerTest, EdgesClearedInEachOf62FramesWithCountsKept) {
 
 TEST_F(RunnerTest, PresentTable) {
   struct Case {
-    int whole, overlays, rects, cursors;
-    const char* flip;  // null: nothing presented
+    const char* name;
+    int plain, sprites;  // changed cells of each kind
+    const char* flip;    // null: nothing presented
   } cases[] = {
-      {1, 0, 0, 0, "DXGLflip(0,whole)"},
-      {0, 1, 3, 0, "DXGLflip(0,3 rects)"},
-      {0, 1, 0, 0, "DXGLflip(0,whole)"},   // drew but collected nothing
-      {0, 1, -1, 0, "DXGLflip(0,whole)"},  // overflowed list
-      {0, 0, 0, 1, "DXGLflip(0,whole)"},   // only the cursor pass drew
-      {0, 0, 0, 0, nullptr},
+      {"plain cell", 1, 0, "DXGLflip(0,whole)"},
+      {"one sprite", 0, 1, "DXGLflip(0,1 rects)"},
+      {"17 sprites overflow the list", 0, 17, "DXGLflip(0,whole)"},
+      {"nothing changed", 0, 0, nullptr},
   };
+  TESTsolidSurface(5, 8, 8, 0xFF112233u);
   for (const auto& c : cases) {
+    for (int i = 0; i < 40; ++i) CELLdelete(i);
+    for (int i = 0; i < c.plain; ++i) TESTmakeCell(i, 5, 10 * i, 0);
+    for (int i = 0; i < c.sprites; ++i) TESTmakeCell(20 + i, 5, 10 * i, 100)->overlayMode = 2;
     CALLentries().clear();
-    CALLsetResult("CELLredrawChanged", c.whole);
-    CALLsetResult("CELLdrawOverlays", c.overlays);
-    CALLsetResult("CELLdrawOverlays.rects", c.rects);
-    CALLsetResult("CELLdrawCursors", c.cursors);
     FrameDrawn = 0;
     EXPECT_EQ(SYSrunFrames(1), 0);
     auto flips = TESTcallsMatching({"DXGLflip"});
     if (c.flip) {
-      EXPECT_EQ(flips, std::vector<std::string>{c.flip}) << c.whole << c.overlays << c.rects << c.cursors;
+      EXPECT_EQ(flips, std::vector<std::string>{c.flip}) << c.name;
     } else {
-      EXPECT_TRUE(flips.empty());
+      EXPECT_TRUE(flips.empty()) << c.name;
     }
     EXPECT_EQ(FrameDrawn, 1);
     EXPECT_EQ(RedrawAllFlag, 0);
@@ -160,7 +160,8 @@ TEST_F(RunnerTest, PresentTable) {
 }
 
 TEST_F(RunnerTest, CursorPassSeesWhatTheOverlayPassDrew) {
-  CALLsetResult("CELLdrawOverlays", 1);
+  TESTsolidSurface(5, 8, 8, 0xFF112233u);
+  TESTmakeCell(20, 5, 0, 0)->overlayMode = 2;
   SYSrunFrames(1);
   EXPECT_EQ(TESTcallsMatching({"CELLdrawCursors"}), std::vector<std::string>{"CELLdrawCursors(0x1)"});
 }
