@@ -1,8 +1,3 @@
 // Stand-ins for the compositor's parts that are not built yet.
 #include "compositor/kernels.h"
 #include "platform/app/calllog.h"
-
-int DRAWselectKernels() {
-  CALLrecord("DRAWselectKernels");
-  return 1;
-}

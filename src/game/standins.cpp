@@ -7,6 +7,7 @@
 #include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/sound_cmds.h"
+#include "game/adventure/surf_keep.h"
 #include "game/adventure/syscmd.h"
 #include "platform/app/calllog.h"
 
@@ -99,3 +100,6 @@ int INPwarpCursor(int x, int y) {
 int32_t ReplayTask = -1;
 int32_t PageSurfWord;
 void SAVload() { CALLrecord("SAVload"); }
+
+// ---- surface keep list ----
+int32_t SurfRestoreList[SurfKeepEntries];

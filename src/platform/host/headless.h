@@ -24,6 +24,12 @@ class HeadlessVideo final : public Video {
   void restore() override {}
   void warpMouse(int x, int y) override { mouseX_ = x; mouseY_ = y; }
   void setVsync(bool on) override { vsync_ = on; }
+  bool vsync() const override { return vsync_; }
+  bool resetPresenter() override {
+    ++presenterResets_;
+    lost_ = false;
+    return !failPresenter_;
+  }
   VideoGeometry geometry() const override { return geometry_; }
 
   // Test access.
@@ -33,9 +39,13 @@ class HeadlessVideo final : public Video {
   bool vsync_ = true;
   int presentCount_ = 0;
   Rect lastBox_{};
+  int presenterResets_ = 0;
+  bool failPresent_ = false;    // the next presentations fail
+  bool failPresenter_ = false;  // making the presenter fails
 
  protected:
   bool presentImage(const Rect& box) override {
+    if (failPresent_) return false;
     ++presentCount_;
     lastBox_ = box;
     return true;

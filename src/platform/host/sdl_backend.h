@@ -25,6 +25,8 @@ class SdlVideo final : public Video {
   void restore() override;
   void warpMouse(int x, int y) override;
   void setVsync(bool on) override;
+  bool vsync() const override { return vsync_; }
+  bool resetPresenter() override;
   VideoGeometry geometry() const override;
 
   SDL_Window* window() const { return window_; }
@@ -34,6 +36,7 @@ class SdlVideo final : public Video {
 
  private:
   bool makeRenderer();
+  void dropRenderer();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

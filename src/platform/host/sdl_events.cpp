@@ -1,3 +1,4 @@
+#include "platform/host/host.h"
 #include "platform/host/input_msgs.h"
 #include "platform/host/messages.h"
 #include "platform/host/sdl_backend.h"
@@ -67,6 +68,11 @@ void SdlEvents::translate(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:  // SIGINT, SIGTERM, logout
       push(WM_CLOSE, 0, 0);
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+    case SDL_RENDER_TARGETS_RESET:
+      // The texture is gone: the next presentation reports the display lost.
+      HOSTvideo().markLost();
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {

@@ -27,12 +27,26 @@ bool SdlVideo::makeRenderer() {
   return true;
 }
 
-void SdlVideo::destroy() {
+void SdlVideo::dropRenderer() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
+}
+
+bool SdlVideo::resetPresenter() {
+  if (!window_) return false;
+  dropRenderer();
+  lost_ = false;
+  if (makeRenderer()) return true;
+  dropRenderer();
+  lost_ = true;
+  return false;
+}
+
+void SdlVideo::destroy() {
+  dropRenderer();
+  if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
 }
 
@@ -116,8 +130,7 @@ bool SdlVideo::presentImage(const Rect& box) {
   const uint32_t* first = lastImage().data() + static_cast<size_t>(box.top) * static_cast<size_t>(imageWidth()) +
                           static_cast<size_t>(box.left);
   if (SDL_UpdateTexture(texture_, &r, first, imageWidth() * 4) != 0) return false;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  if (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255) != 0 || SDL_RenderClear(renderer_) != 0) return false;
   if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) return false;
   SDL_RenderPresent(renderer_);
   return true;

@@ -11,7 +11,7 @@ void Video::setImageSize(int w, int h) {
 }
 
 bool Video::present(const uint32_t* pixels, int pitchBytes, const Rect* box) {
-  if (!pixels || imageWidth_ <= 0) return false;
+  if (!pixels || imageWidth_ <= 0 || lost_) return false;
   Rect b = box ? *box : Rect{0, 0, imageWidth_, imageHeight_};
   b.left = std::clamp(b.left, 0, imageWidth_);
   b.right = std::clamp(b.right, 0, imageWidth_);
@@ -24,5 +24,7 @@ bool Video::present(const uint32_t* pixels, int pitchBytes, const Rect* box) {
                 src + static_cast<ptrdiff_t>(y) * pitchBytes + static_cast<ptrdiff_t>(b.left) * 4,
                 static_cast<size_t>(b.right - b.left) * 4);
   }
-  return presentImage(b);
+  if (presentImage(b)) return true;
+  lost_ = true;
+  return false;
 }

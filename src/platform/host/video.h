@@ -36,11 +36,21 @@ class Video {
   virtual bool fullScreen() const = 0;
   virtual void restore() = 0;  // leaves a maximised state
   virtual void warpMouse(int x, int y) = 0;
+  // Presentation waits for the vertical blank while on.
   virtual void setVsync(bool on) = 0;
+  virtual bool vsync() const = 0;
   virtual VideoGeometry geometry() const = 0;
 
+  // Makes the presenter (renderer and texture) again; clears lost().
+  virtual bool resetPresenter() = 0;
+  // Set when a presenter call failed or the render device was reset; every
+  // presentation fails until resetPresenter().
+  bool lost() const { return lost_; }
+  void markLost() { lost_ = true; }
+
   // Presents `box` (null: all) of a width x height BGRA image whose rows are
-  // `pitchBytes` apart. The box is also copied into lastImage().
+  // `pitchBytes` apart: the box is copied into the screen image
+  // (lastImage()), which is then shown. False when it could not be shown.
   bool present(const uint32_t* pixels, int pitchBytes, const Rect* box);
 
   int imageWidth() const { return imageWidth_; }
@@ -51,6 +61,7 @@ class Video {
   // Shows lastImage() after `box` of it changed.
   virtual bool presentImage(const Rect& box) = 0;
   void setImageSize(int w, int h);
+  bool lost_ = false;
 
  private:
   int imageWidth_ = 0, imageHeight_ = 0;

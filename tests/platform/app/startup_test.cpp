@@ -12,6 +12,7 @@
 #include "platform/app/calllog.h"
 #include "platform/app/entry.h"
 #include "platform/app/environment.h"
+#include "platform/display/display.h"
 #include "platform/app/runner.h"
 #include "platform/app/window.h"
 #include "scene/text/text_settings.h"
@@ -140,6 +141,7 @@ TEST_F(StartupTest, FailuresGiveTheirCodesAndCleanUp) {
     o.gameFolder = dir_.str();
     o.instanceLock = false;
     if (what == "window") TESTvideo().failCreate_ = true;
+    else if (what == "DXGLinit") DXGLhostModes().clear();  // no mode of the screen size
     else if (what == "folder") o.gameFolder = dir_.str() + "/missing";
     else CALLsetResult(c.what, 0);
     EXPECT_EQ(WinMain(o), c.code) << what;
@@ -147,6 +149,7 @@ TEST_F(StartupTest, FailuresGiveTheirCodesAndCleanUp) {
     EXPECT_EQ(!calls.empty() && calls.back() == "FPKunmountAll", c.unmounts) << what;
     EXPECT_TRUE(TESTcallsMatching({"SCRterm", "DXGLterm"}).empty()) << what;
     TESTvideo().failCreate_ = false;
+    DXGLhostModes() = {DXGLdefaultHostMode()};
   }
 }
 

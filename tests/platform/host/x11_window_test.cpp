@@ -77,23 +77,42 @@ TEST_F(X11WindowTest, ClientAreaIs800By600) {
 }
 
 TEST_F(X11WindowTest, PresentedPatternReadsBackPixelForPixel) {
-  uint32_t* back = DXGLstandinBackBuffer();
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x)
-      back[y * 800 + x] = 0xFF000000u | static_cast<uint32_t>((x * 7) & 0xFF) << 16 |
-                          static_cast<uint32_t>((y * 3) & 0xFF) << 8 | static_cast<uint32_t>((x ^ y) & 0xFF);
+  // Fills and a keyed blit of a gradient into the back buffer; the expected
+  // picture is computed here, pixel by pixel.
+  std::vector<uint32_t> want(800 * 600, 0xFF102030u);
+  ASSERT_EQ(DXGLfill(1001, nullptr, 0xFF102030u), 1);
+  const Rect band{100, 80, 420, 200};
+  ASSERT_EQ(DXGLfill(1001, &band, 0xFFC08040u), 1);
+  for (int y = band.top; y < band.bottom; ++y)
+    for (int x = band.left; x < band.right; ++x) want[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)] = 0xFFC08040u;
+  const uint32_t key = 0x00FF00FFu;
+  ASSERT_EQ(DXGLmakeSurf(5, 256, 128, 0x80000000u), 1);
+  auto* src = reinterpret_cast<uint32_t*>(DXGLlock(5, 1));
+  ASSERT_NE(src, nullptr);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 256; ++x)
+      src[y * 256 + x] = ((x / 8 + y / 8) % 3 == 0) ? key
+                                                     : 0xFF000000u | static_cast<uint32_t>(x) << 16 |
+                                                           static_cast<uint32_t>(y * 2) << 8 |
+                                                           static_cast<uint32_t>((x ^ y) & 0xFF);
+  const Rect from{0, 0, 256, 128}, to{300, 150, 556, 278};
+  ASSERT_EQ(DXGLblit(5, &from, 1001, &to, key), 1);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 256; ++x)
+      if (src[y * 256 + x] != key) want[static_cast<size_t>(y + 150) * 800 + static_cast<size_t>(x + 300)] = src[y * 256 + x];
   std::vector<uint32_t> got;
   size_t mismatches = 0;
   // The server may take a moment to map the window; present until it shows.
   for (int attempt = 0; attempt < 40; ++attempt) {
-    SYSpresent(nullptr);
+    ASSERT_EQ(DXGLflip(0, nullptr, 1), 1);
     ASSERT_TRUE(readBack(window(), &got));
     mismatches = 0;
-    for (size_t i = 0; i < got.size(); ++i) mismatches += got[i] != (back[i] & 0xFFFFFF);
+    for (size_t i = 0; i < got.size(); ++i) mismatches += got[i] != (want[i] & 0xFFFFFF);
     if (mismatches == 0) break;
     pumpFor(50);
   }
   EXPECT_EQ(mismatches, 0u);
+  DXGLdeleteSurf(5);
 }
 
 TEST_F(X11WindowTest, AltEnterTogglesDesktopFullScreen) {
