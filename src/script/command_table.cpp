@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "script/commands/handlers.h"
+#include "script/compiler/compiler.h"
 #include "script/compiler/parse_handlers.h"
 #include "script/vm/operators.h"
 #include "script/source_reader.h"
@@ -472,6 +473,7 @@ uint32_t SCRcommandSignature(const CommandRecord* table, int rows) {
 }
 
 void SCRinitCompiler() {
+  SCRclearCompiler();
   for (int32_t& r : CommandRoleMap) r = -1;
   for (int i = 0; i < CommandCount; ++i) {
     const int role = CommandTable[i].role;

@@ -6,9 +6,9 @@
 #include "script/script_op.h"
 #include "script/source_reader.h"
 
-// In memory a label's name stays a byte offset into the pool (0xFFFFFFFF
-// none) and its position is a code position (0 none, else op-table byte
-// offset + 1); the same holds for a block's position.
+// A loaded module is its compiled file's own bytes: a label's name is a byte
+// offset into the pool and its position a byte offset into the op table
+// (0xFFFFFFFF none each); the same holds for a block's position.
 struct LabelEntry {
   uint32_t link;
   uint32_t name;
@@ -54,10 +54,38 @@ extern ScriptSlot CachedSlots[CachedSlotCount];
 // Cached slot numbers (positive), most recently used first, 0 = empty.
 extern int32_t ScriptSlotLru[CachedSlotCount];
 
+// The code position (op-table byte offset + 1, 0 none) of a label's or a
+// block's stored position.
+inline uint32_t SCRentryPosition(uint32_t stored) { return stored == 0xFFFFFFFFu ? 0 : stored + 1; }
+
 // The record of slot 1-31 or -1 to -63; null for any other number.
 ScriptSlot* SCRslotRecord(int slot);
 
-// The cached slot holding the module, or 0.
+// Copies the base name of a module name into out (ScriptNameSize bytes): the
+// file part, cut at its first ".".
+void SCRbaseName(char* out, const char* name);
+// Compares two base names ignoring ASCII case, double-byte characters whole.
+bool SCRsameName(const char* a, const char* b);
+
+// The slot holding the module, or 0. A negative hint searches the cached
+// slots in ScriptSlotLru order, 1-31 that fixed slot.
 int SCRfindSlot(int hint, const char* name);
-// The slot that holds the loaded module, 0 when it cannot be loaded.
+// Gives a slot (0: the first free cached one) the names; a cached slot moves
+// to the front of ScriptSlotLru. The slot, or 0.
+int SCRnameSlot(int slot, const char* name);
+// The slot to free before loading into it, or 0.
+int SCRpickSlot(int hint, const char* name);
+// Frees everything a slot holds and clears it; the slot, or 0.
+int SCRfreeSlot(int slot);
+// Frees every slot (shutdown).
+void SCRfreeAllSlots();
+// The slot that holds the loaded module, 0 when it cannot be loaded. Loads
+// the compiled file, or compiles the source and writes the compiled file.
 int SCRloadModule(int hint, const char* name);
+// Points a slot's sections into a checked image (the slot owns it from now)
+// and builds its label table.
+void SCRattachImage(ScriptSlot* slot, uint8_t* image, uint32_t size);
+// Where the compiled file of a module name goes ("ScrBin\" + the name with
+// the extension "zjx"); 0 for a name with a drive, a leading separator or a
+// ".." component, or one too long.
+int SCRcompiledName(char* out, uint32_t outSize, const char* name);

@@ -99,7 +99,7 @@ TEST_F(VmTest, AssignmentExampleAndFrames) {
 TEST_F(VmTest, MainStartsAtTheFirstLabel) {
   TestImage img;
   img.pool = std::string("L\0", 2);
-  img.labels = {{0, 0, 0, TPos(2)}};
+  img.labels = {{0, 0, 0, TOff(2)}};
   img.ops = {TCmd(Probe), TCmd(Yield), TCmd(Yield)};
   startMain(img);
   EXPECT_EQ(CellTable[MainTaskId]->taskPosition, TPos(2));

@@ -52,20 +52,14 @@ int TESTinstallModule(const char* name, const TestImage& image) {
   SCRallocNames(&s.labelTable, s.labelCount, 4096);
   for (int i = 0; i < s.labelCount; ++i)
     if (s.labels[i].name < s.poolSize)
-      SCRaddName(&s.labelTable, s.pool + s.labels[i].name, s.pool + s.poolSize, static_cast<int32_t>(s.labels[i].position));
+      SCRaddName(&s.labelTable, s.pool + s.labels[i].name, s.pool + s.poolSize,
+                 static_cast<int32_t>(SCRentryPosition(s.labels[i].position)));
   std::memmove(&ScriptSlotLru[1], &ScriptSlotLru[0], sizeof(ScriptSlotLru[0]) * (CachedSlotCount - 1));
   ScriptSlotLru[0] = n;
   return -n;
 }
 
-void TESTclearModules() {
-  for (ScriptSlot& s : CachedSlots) {
-    std::free(s.image);
-    SCRfreeNames(&s.labelTable);
-    s = ScriptSlot{};
-  }
-  std::memset(ScriptSlotLru, 0, sizeof ScriptSlotLru);
-}
+void TESTclearModules() { SCRfreeAllSlots(); }
 
 void TESTendScript() {
   for (int c = 0; c < CellCount; ++c) CELLdelete(c);

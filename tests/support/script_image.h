@@ -12,7 +12,7 @@
 struct TestImage {
   std::vector<ScriptOp> ops;
   std::string pool;  // zero bytes included
-  std::vector<LabelEntry> labels;
+  std::vector<LabelEntry> labels;  // positions: op-table byte offsets (TOff)
   std::vector<BlockEntry> blocks;
 };
 
@@ -35,5 +35,7 @@ ScriptOp TRef(int32_t reg);
 ScriptOp TLocal(int32_t reg);
 ScriptOp TStr(uint32_t poolOffset);
 ScriptOp TCmd(int index, int argCount = 0);
-// Byte offset + 1 of op i.
+// Byte offset + 1 of op i: its code position.
 inline uint32_t TPos(int i) { return static_cast<uint32_t>(i) * 8 + 1; }
+// Byte offset of op i, as labels and blocks store it.
+inline uint32_t TOff(int i) { return static_cast<uint32_t>(i) * 8; }

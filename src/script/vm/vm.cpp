@@ -10,6 +10,7 @@
 #include "scene/cells/composition.h"
 #include "scene/text/fonts.h"
 #include "script/command_table.h"
+#include "script/compiler/compiler.h"
 #include "script/modules.h"
 #include "script/registers.h"
 #include "script/source_reader.h"
@@ -340,10 +341,13 @@ int SCRstartMain(const char* fileName) {
   CellRecord* main = CellTable[MainTaskId];
   const int slotNumber = main && fileName ? SCRloadModule(-1, fileName) : 0;
   const ScriptSlot* slot = SCRslotRecord(slotNumber);
-  // Until the loader lands, a start without a module keeps the stand-in answer.
-  if (!slot) return main ? CALLresult("SCRstartMain", 1) : 0;
+  if (!slot) return 0;
+  // The first label of the file, else the start of the code.
   uint32_t start = slot->opCount > 0 ? SCRcodePosition(0) : 0;
-  if (slot->labelCount > 0 && slot->labels && slot->labels[0].position != 0) start = slot->labels[0].position;
+  if (slot->labelCount > 0 && slot->labels) {
+    const uint32_t first = SCRentryPosition(slot->labels[0].position);
+    if (first != 0) start = first;
+  }
   main->taskPosition = start;
   main->textPosition = 0;
   CurrentModule = slotNumber;
@@ -360,4 +364,7 @@ void SCRterm() {
   FNTdeleteAll();
   CELLdelete(MainTaskId);
   SCRfreeNames(&DefineTable);
+  // A later start in the same process loads its modules afresh.
+  SCRfreeAllSlots();
+  SCRtermCompiler();
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "game/adventure/globaldata.h"
 #include "game/adventure/syscmd.h"
@@ -17,13 +19,33 @@
 #include "platform/app/window.h"
 #include "scene/text/text_settings.h"
 #include "script/registers.h"
+#include "script/vm/vm.h"
 #include "support/engine_fixture.h"
 #include "support/fpk_writer.h"
+#include "support/script_image.h"
 
 namespace {
 
+void waitHandler(ArgFrame*) { ExecStatus = ExecRepeatNextFrame; }
+
+// Every start loads Script/_system.zjs from the game folder. Until the flow
+// commands are built, a test handler makes its Wait wait for ever.
 class StartupTest : public EngineTest {
  protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    writeMain(":start\nWait 1\nJump \"start\"\n");
+    SCRoverrideHandler(TESTcommand("Wait"), waitHandler);
+  }
+  void TearDown() override {
+    SCRoverrideHandler(TESTcommand("Wait"), nullptr);
+    EngineTest::TearDown();
+  }
+  void writeMain(const std::string& text) {
+    std::filesystem::remove_all(dir_.path() / "ScrBin");
+    std::filesystem::create_directories(dir_.path() / "Script");
+    std::ofstream(dir_.path() / "Script" / "_system.zjs", std::ios::binary) << text;
+  }
   int runEngine(long frames) {
     QuitAfterFrames = frames;
     EntryOptions o;
@@ -132,7 +154,7 @@ TEST_F(StartupTest, FailuresGiveTheirCodesAndCleanUp) {
     const char* what;
     int code;
     bool unmounts;
-  } cases[] = {{"DXGLinit", ExitNoEngine, true}, {"SCRstartMain", ExitNoEngine, true},
+  } cases[] = {{"DXGLinit", ExitNoEngine, true}, {"main script", ExitNoEngine, true},
                {"window", ExitNoWindow, true}, {"folder", ExitNoEnvironment, false}};
   for (const auto& c : cases) {
     TESTresetEngine();
@@ -143,11 +165,15 @@ TEST_F(StartupTest, FailuresGiveTheirCodesAndCleanUp) {
     if (what == "window") TESTvideo().failCreate_ = true;
     else if (what == "DXGLinit") DXGLhostModes().clear();  // no mode of the screen size
     else if (what == "folder") o.gameFolder = dir_.str() + "/missing";
+    else if (what == "main script") writeMain("Wiat 1\n");  // does not compile
     else CALLsetResult(c.what, 0);
     EXPECT_EQ(WinMain(o), c.code) << what;
     auto calls = TESTcalls();
     EXPECT_EQ(!calls.empty() && calls.back() == "FPKunmountAll", c.unmounts) << what;
     EXPECT_TRUE(TESTcallsMatching({"SCRterm", "DXGLterm"}).empty()) << what;
+    if (what == "main script") {
+      EXPECT_FALSE(std::filesystem::exists(dir_.path() / "ScrBin" / "_system.zjx"));
+    }
     TESTvideo().failCreate_ = false;
     DXGLhostModes() = {DXGLdefaultHostMode()};
   }

@@ -1,0 +1,104 @@
+#include "support/script_harness.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/app/calllog.h"
+#include "platform/app/debuglog.h"
+#include "platform/app/environment.h"
+#include "platform/app/pacing.h"
+#include "platform/app/runner.h"
+#include "platform/app/window.h"
+#include "platform/display/display.h"
+#include "platform/files/files.h"
+#include "script/registers.h"
+#include "script/vm/vm.h"
+#include "support/engine_fixture.h"
+#include "support/script_image.h"
+
+namespace {
+
+void setPath(char* dst, const char* src) {
+  std::strncpy(dst, src, PathSize - 1);
+  dst[PathSize - 1] = 0;
+}
+
+}  // namespace
+
+bool ScriptRunResult::logged(const std::string& text) const {
+  for (const auto& l : log)
+    if (l == text) return true;
+  return false;
+}
+
+std::string ScriptRunResult::logText() const {
+  std::string out;
+  for (const auto& l : log) out += l + "\n";
+  return out;
+}
+
+void TESTwriteSources(const std::string& gameFolder, const ScriptSources& sources) {
+  for (const auto& [name, text] : sources) {
+    const std::filesystem::path p =
+        std::filesystem::path(gameFolder) / (name.find('/') == std::string::npos ? "Script/" + name : name);
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+}
+
+void TESTuseGameFolder(const std::string& gameFolder) {
+  HostGameFolder = gameFolder;
+  HostUserFolder.clear();
+  setPath(ModuleFolder, GameRoot);
+  setPath(ProgramFolder, GameRoot);
+  setPath(CurrentFolder, GameRoot);
+  setPath(WritableFolder, GameRoot);
+  AltFolder[0] = 0;
+  FILEforgetFolders();
+  FPKunmountAll();
+  FILEsetResolveProbe(nullptr);
+}
+
+ScriptRunResult TESTrunScripts(const ScriptSources& sources, const ScriptRunOptions& options) {
+  ScriptRunResult result;
+  TempDir temp;
+  const std::string folder = options.gameFolder.empty() ? temp.str() : options.gameFolder;
+  TESTresetEngine();
+  TESTwriteSources(folder, sources);
+  TESTuseGameFolder(folder);
+  SYSsetDebugLogSink([&result](int, uint32_t, const std::string& text) { result.log.push_back(text); });
+
+  WINcreateMain(nullptr, nullptr, 0);
+  DXGLinit(MainWindow, 800, 600, 32, 0x300);
+  EngineRunning = ScriptsEnabled = 1;
+  TESTresetScript();
+  EdgeClearRearm = 0;
+  FramePacing.lastTick = TIMERnowMs(&ClockState);
+  result.started = SCRstartMain(options.main.c_str()) == 1;
+  if (result.started) {
+    for (int f = 0; f < options.frames; ++f)
+      if (SYSrunFrames(1)) {
+        result.endFrame = f;
+        break;
+      }
+  }
+  result.registers.assign(RegisterFile, RegisterFile + RegisterCount);
+  result.locals.assign(&LocalRegisters[0][0], &LocalRegisters[0][0] + CellCount * LocalRegisterCount);
+  result.boxes.assign(HOSTheadlessBoxesShown().begin(), HOSTheadlessBoxesShown().end());
+
+  TESTendScript();
+  if (MainWindow) WINdestroyMain();
+  SYSsetDebugLogSink(nullptr);
+  CALLsetRecording(false);
+  HostGameFolder.clear();
+  FILEforgetFolders();
+  HOSTuseRealClock();
+  return result;
+}
+
+ScriptRunResult TESTrunScript(const std::string& source, int frames) {
+  ScriptRunOptions o;
+  o.frames = frames;
+  return TESTrunScripts({{"_system.zjs", source}}, o);
+}
