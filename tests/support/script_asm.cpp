@@ -13,7 +13,7 @@ ScriptAsm& ScriptAsm::label(const std::string& name) {
   const uint32_t at = static_cast<uint32_t>(image.pool.size());
   image.pool += name;
   image.pool.push_back('\0');
-  image.labels.push_back(LabelEntry{0, at, 0, TPos(here())});
+  image.labels.push_back(LabelEntry{0, at, 0, TOff(here())});
   return *this;
 }
 
@@ -29,6 +29,6 @@ ScriptAsm& ScriptAsm::op(const ScriptOp& o) {
 }
 
 ScriptAsm& ScriptAsm::block(int depth, int kind) {
-  image.blocks.push_back(BlockEntry{static_cast<int16_t>(depth), static_cast<uint16_t>(kind), TPos(here())});
+  image.blocks.push_back(BlockEntry{static_cast<int16_t>(depth), static_cast<uint16_t>(kind), TOff(here())});
   return *this;
 }

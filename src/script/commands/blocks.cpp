@@ -19,7 +19,7 @@ const ScriptSlot* blockSlot(int32_t b) {
 // Continues at a block entry's position; an entry without one goes on.
 void jumpToEntry(const ScriptSlot* s, int i) {
   if (i < 0 || i >= s->blockCount) return;
-  const uint32_t position = s->blocks[i].position;
+  const uint32_t position = SCRentryPosition(s->blocks[i].position);
   if (position != 0) SCRjumpWithin(position);
 }
 
