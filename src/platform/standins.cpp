@@ -10,7 +10,6 @@
 #include "platform/host/host.h"
 #include "platform/input/input.h"
 #include "platform/movie/movie.h"
-#include "platform/sound/sound.h"
 
 // ---- display ----
 int DXGLloadSurf(int slot, const char* name, uint32_t flags, int cacheAge) {
@@ -20,23 +19,6 @@ int DXGLloadSurf(int slot, const char* name, uint32_t flags, int cacheAge) {
 int DXGLsetCacheBudget() { return 1; }
 int DXGLclearCache() { return 1; }
 int DXGLpauseLoader(int) { return 1; }
-
-// ---- sound ----
-int32_t SoundAvailable;
-int DSLcreate(WindowHandle, int bufferMs) {
-  CALLrecord("DSLcreate(%d)", bufferMs);
-  return CALLresult("DSLcreate", 0);
-}
-void DSLrelease() { CALLrecord("DSLrelease"); }
-int OGGstartup() {
-  CALLrecord("OGGstartup");
-  return 1;
-}
-void OGGshutdown() { CALLrecord("OGGshutdown"); }
-int OGGrefresh() {
-  CALLrecord("OGGrefresh");
-  return 1;
-}
 
 // ---- movies ----
 int32_t MovieClosing;

@@ -20,10 +20,15 @@
 #include "platform/display/display.h"
 #include "platform/host/host.h"
 #include "platform/input/input.h"
+#include "platform/sound/sound.h"
 #include "scene/cells/composition.h"
 #include "script/registers.h"
 
 void TESTresetEngine() {
+  // A start-up that failed half way leaves the sound device open; its audio
+  // thread must be gone before the clock is replaced.
+  OGGshutdown();
+  DSLrelease();
   HOSTstart(true);
   HOSTuseVirtualClock(1000);
   HOSTheadlessBoxAnswers().clear();
@@ -78,6 +83,8 @@ void TESTresetEngine() {
 
 void EngineTest::TearDown() {
   CALLsetRecording(false);
+  OGGshutdown();
+  DSLrelease();
   SYSsetDebugLogSink(nullptr);
   HOSTuseRealClock();
 }

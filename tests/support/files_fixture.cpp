@@ -1,5 +1,6 @@
 #include "support/files_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,14 +12,12 @@
 
 namespace {
 void setPath(char* dst, const char* src) {
-  std::strncpy(dst, src, PathSize - 1);
-  dst[PathSize - 1] = 0;
+  std::snprintf(dst, PathSize, "%s", src);
 }
 }  // namespace
 
-void FilesTest::SetUp() {
-  EngineTest::SetUp();
-  HostGameFolder = game.str();
+void TESTuseGameFolder(const std::string& gameFolder) {
+  HostGameFolder = gameFolder;
   HostUserFolder.clear();
   setPath(ModuleFolder, GameRoot);
   setPath(ProgramFolder, GameRoot);
@@ -28,6 +27,11 @@ void FilesTest::SetUp() {
   FILEforgetFolders();
   FPKunmountAll();
   FILEsetResolveProbe(nullptr);
+}
+
+void FilesTest::SetUp() {
+  EngineTest::SetUp();
+  TESTuseGameFolder(game.str());
   FILEsetKeyMode(0);
   FILEsetKey(ScrambleStartKey);
   FILEsetStampMode(1);

@@ -6,6 +6,10 @@
 
 #include "support/engine_fixture.h"
 
+// Puts "Q:\GAME" over the host folder, with no archives mounted and the
+// folder index forgotten.
+void TESTuseGameFolder(const std::string& gameFolder);
+
 class FilesTest : public EngineTest {
  protected:
   void SetUp() override;

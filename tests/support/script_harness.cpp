@@ -15,16 +15,8 @@
 #include "script/registers.h"
 #include "script/vm/vm.h"
 #include "support/engine_fixture.h"
+#include "support/files_fixture.h"
 #include "support/script_image.h"
-
-namespace {
-
-void setPath(char* dst, const char* src) {
-  std::strncpy(dst, src, PathSize - 1);
-  dst[PathSize - 1] = 0;
-}
-
-}  // namespace
 
 bool ScriptRunResult::logged(const std::string& text) const {
   for (const auto& l : log)
@@ -45,19 +37,6 @@ void TESTwriteSources(const std::string& gameFolder, const ScriptSources& source
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
   }
-}
-
-void TESTuseGameFolder(const std::string& gameFolder) {
-  HostGameFolder = gameFolder;
-  HostUserFolder.clear();
-  setPath(ModuleFolder, GameRoot);
-  setPath(ProgramFolder, GameRoot);
-  setPath(CurrentFolder, GameRoot);
-  setPath(WritableFolder, GameRoot);
-  AltFolder[0] = 0;
-  FILEforgetFolders();
-  FPKunmountAll();
-  FILEsetResolveProbe(nullptr);
 }
 
 ScriptRunResult TESTrunScripts(const ScriptSources& sources, const ScriptRunOptions& options) {

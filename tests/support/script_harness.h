@@ -44,5 +44,3 @@ ScriptRunResult TESTrunScript(const std::string& source, int frames = 1);
 
 // Writes the sources into a host game folder.
 void TESTwriteSources(const std::string& gameFolder, const ScriptSources& sources);
-// Points the file layer at a host game folder behind "Q:\GAME", no archives.
-void TESTuseGameFolder(const std::string& gameFolder);

@@ -38,14 +38,15 @@ inline uint32_t nextKey(uint32_t k, uint32_t w, uint32_t p) {
 
 }  // namespace
 
+// Reading the mode (any other value) is not recorded: the Ogg player does it.
 int FILEsetKeyMode(int mode) {
-  CALLrecord("FILEsetKeyMode(%d)", mode);
+  if (mode >= 0 && mode <= 2) CALLrecord("FILEsetKeyMode(%d)", mode);
   if (mode >= 0 && mode <= 2) keyMode = mode;
   return keyMode;
 }
 
 int FILEsetStampMode(int mode) {
-  CALLrecord("FILEsetStampMode(%d)", mode);
+  if (mode >= 0 && mode <= 2) CALLrecord("FILEsetStampMode(%d)", mode);
   if (mode >= 0 && mode <= 2) stampMode = mode;
   return stampMode;
 }

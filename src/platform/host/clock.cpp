@@ -1,5 +1,6 @@
 #include "platform/host/clock.h"
 
+#include <atomic>
 #include <ctime>
 #include <memory>
 
@@ -28,6 +29,7 @@ class RealClock final : public HostClock {
 class VirtualClock final : public HostClock {
  public:
   explicit VirtualClock(uint64_t start) : now_(start), start_(start) {}
+  // The null audio device reads the clock from its own thread.
   uint64_t nowMs() override { return now_; }
   void sleepMs(int ms) override {
     if (ms > 0) now_ += static_cast<uint64_t>(ms);
@@ -38,7 +40,8 @@ class VirtualClock final : public HostClock {
 
  private:
   static constexpr int64_t kEpoch2000 = 946684800000LL;
-  uint64_t now_, start_;
+  std::atomic<uint64_t> now_;
+  uint64_t start_;
 };
 
 std::unique_ptr<HostClock>& current() {

@@ -1,15 +1,7 @@
-// DirectSound layer and Ogg stream module (interface used by the start-up
-// and shutdown).
+// The sound layer: the DirectSound layer over the engine's mixer, stream
+// buffers, the Ogg stream player and the Ogg stream module.
 #pragma once
-#include <cstdint>
-
-class Video;
-using WindowHandle = Video*;
-
-extern int32_t SoundAvailable;  // 1 when a sound device was opened
-
-int DSLcreate(WindowHandle window, int bufferMs);
-void DSLrelease();
-int OGGstartup();
-void OGGshutdown();
-int OGGrefresh();
+#include "platform/sound/dsl.h"
+#include "platform/sound/ogg_module.h"
+#include "platform/sound/ogg_player.h"
+#include "platform/sound/stream_buffer.h"

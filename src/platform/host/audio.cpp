@@ -1,0 +1,72 @@
+#include "platform/host/audio.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/host/host.h"
+#include "platform/host/settings.h"
+
+namespace {
+
+std::atomic<AudioBackend> chosen{AudioBackend::Automatic};
+
+class ManualAudio;
+std::mutex pumpMutex;
+ManualAudio* openPump = nullptr;
+
+class ManualAudio final : public AudioOutput {
+ public:
+  ManualAudio(const AudioSpec& spec, AudioRenderFn render, void* context)
+      : frameBytes_(spec.channels * spec.bits / 8), render_(render), context_(context) {}
+  ~ManualAudio() override {
+    std::lock_guard<std::mutex> lock(pumpMutex);
+    if (openPump == this) openPump = nullptr;
+  }
+  std::vector<uint8_t> pump(int frames) {
+    std::vector<uint8_t> out(static_cast<size_t>(frames) * static_cast<size_t>(frameBytes_));
+    if (frames > 0) render_(context_, out.data(), frames);
+    return out;
+  }
+
+ private:
+  int frameBytes_;
+  AudioRenderFn render_;
+  void* context_;
+};
+
+bool validSpec(const AudioSpec& s) {
+  return s.rate >= 1000 && s.rate <= 192000 && (s.channels == 1 || s.channels == 2) && (s.bits == 8 || s.bits == 16);
+}
+
+}  // namespace
+
+void HOSTsetAudioBackend(AudioBackend backend) { chosen = backend; }
+AudioBackend HOSTaudioBackend() { return chosen; }
+
+std::unique_ptr<AudioOutput> HOSTopenAudio(const AudioSpec& spec, AudioRenderFn render, void* context) {
+  if (!validSpec(spec) || !render) return nullptr;
+  AudioBackend b = chosen;
+  if (b == AudioBackend::Automatic)
+    b = HOSTsettings().headless || HOSTisHeadless() ? AudioBackend::Null : AudioBackend::Sdl;
+  switch (b) {
+    case AudioBackend::Sdl:
+      return HOSTopenSdlAudio(spec, render, context);
+    case AudioBackend::Null:
+      return HOSTopenNullAudio(spec, render, context);
+    case AudioBackend::Manual: {
+      std::lock_guard<std::mutex> lock(pumpMutex);
+      if (openPump) return nullptr;  // one device at a time
+      auto out = std::make_unique<ManualAudio>(spec, render, context);
+      openPump = out.get();
+      return out;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+std::vector<uint8_t> HOSTpumpAudio(int frames) {
+  std::lock_guard<std::mutex> lock(pumpMutex);
+  if (!openPump) return {};
+  return openPump->pump(frames);
+}
