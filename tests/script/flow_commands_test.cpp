@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -113,6 +112,9 @@ CallPush "_system.zjs", 0
 CallPush "_system", 0
 ClrRet
 CallPop 0, 150
+RegSetStr 190, 2, "keep"
+@192 = 5
+CallPop 1, 191, 190, 192
 Call "two"
 :afterTwo
 GetLabel "peek", 160, 170
@@ -150,6 +152,9 @@ Jump "afterTwo"
   EXPECT_EQ(r.reg(140) + 8, r.reg(172));  // returns behind the call op, before its ";"
   EXPECT_EQ(r.reg(199), 0);           // CallPush then Return went to "pushed"
   EXPECT_EQ(r.reg(150), 0);           // ClrRet
+  EXPECT_EQ(r.reg(191), 0);           // a pop on an empty stack reports no frame
+  EXPECT_EQ(regText(r, 190), "keep");
+  EXPECT_EQ(r.reg(192), 5);
   EXPECT_EQ(r.reg(151), 0);           // CallPop 5 on two frames empties the stack
   EXPECT_EQ(regText(r, 152), "_system.zjs");
   EXPECT_EQ(r.reg(155), 0);
@@ -251,6 +256,9 @@ TEST(FlowCommandsTest, CallsAndJumpsAcrossModules) {
 ExtCall "sub", "entry"
 RegSetStr 300, 8, "after"
 ExtCallSub "sub", "entry2", 100, 9
+GetExtLabel "sub.zjs", "entry2", 240
+GetExtLabel "sub", "nolabel", 241
+GetExtLabel "nofile", "x", 242
 ExtJump "sub", "final"
 )"},
                      {"sub.zjs", std::string(R"(:entry
@@ -282,6 +290,10 @@ CallPop 0, 222
   EXPECT_EQ(r.reg(221), 1);
   EXPECT_EQ(r.reg(222), 0);
   EXPECT_EQ(r.reg(230), 1);  // the values go in before the module is looked for
+  EXPECT_GT(r.reg(240), 0);  // entry2's offset in sub
+  EXPECT_EQ(r.reg(240) % 8, 0);
+  EXPECT_EQ(r.reg(241), -1);  // without a box
+  EXPECT_EQ(r.reg(242), -1);
   EXPECT_EQ(names, (Strings{"sub.zjs", "sub", "sub"}));
   EXPECT_EQ(boxTexts(r), (Strings{FileNotFound, FileNotFound, FileNotFound, NotFound}));
 }
@@ -294,15 +306,15 @@ TEST(FlowCommandsTest, ReturnReloadsAnEvictedModule) {
 RegPrintf 400, 4, "m%d", @1
 GetExtLabel 400, "x", 300
 Loop 62, "l"
+Wait 1
 Return
 )"}};
   for (int i = 1; i <= 62; ++i) s["m" + std::to_string(i) + ".zjs"] = ":x\nWait 1\n";
   bool evicted = false;
   ScriptRunOptions o;
-  o.frames = 2;
-  o.afterStart = [&] {};
+  o.frames = 3;
   o.afterFrame = [&](int f) {
-    if (f == 0) evicted = CallDepths[OutsideListStack] == 0;
+    if (f == 0) evicted = SCRfindSlot(-1, "_system.zjs") == 0 && CallDepths[OutsideListStack] == 1;
   };
   ScriptRunResult r = TESTrunScripts(s, o);
   ASSERT_TRUE(r.started) << r.logText();
@@ -683,8 +695,10 @@ TEST(FlowCommandsTest, ExtJumpFromACellTaskClearsItsRecord) {
     CellTable[4]->x = 33;
     CellTable[4]->shown = 1;
   };
+  int listed = -1;
   o.afterFrame = [&](int) {
     if (CellTable[4]) seen = *CellTable[4];
+    listed = CELLtaskIndex(4);
   };
   ScriptRunResult r = TESTrunScripts({{"_system.zjs", std::string(":main\n") + Idle + ":cell\nExtJump \"other\", \"o\"\n"},
                                       {"other.zjs", std::string(":o\n@@1 = 4\n") + Idle}},
@@ -695,7 +709,7 @@ TEST(FlowCommandsTest, ExtJumpFromACellTaskClearsItsRecord) {
   EXPECT_EQ(seen.shown, 0);
   EXPECT_EQ(seen.dstSurface, 0);
   EXPECT_STREQ(seen.taskModuleName, "other");
-  EXPECT_EQ(CELLtaskIndex(4), -1);  // the harness has ended; during the run it stayed listed
+  EXPECT_EQ(listed, 0);  // the task goes on running
 }
 
 TEST(FlowCommandsTest, SkipResetRestartsThePacing) {

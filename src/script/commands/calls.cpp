@@ -182,8 +182,9 @@ void EXECallPop(ArgFrame* frame) {
   if (depth > CallStackDepth) depth = CallStackDepth;
   int index = -1;
   if (count > 0) {
+    // The last frame dropped; with none dropped there is no frame to report.
+    if (depth > 0) index = count >= depth ? 0 : depth - count;
     depth = count >= depth ? 0 : depth - count;
-    index = depth;  // the last frame dropped
   } else if (count < 0) {
     const int64_t i = static_cast<int64_t>(depth) + count;
     index = i < 0 ? 0 : static_cast<int>(i);
