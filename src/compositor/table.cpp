@@ -2,6 +2,9 @@
 // the fixed-point step record.
 #include <cstdlib>
 
+#include "compositor/ext_fill_wave.h"
+#include "compositor/ext_mask.h"
+#include "compositor/ext_parammap.h"
 #include "compositor/kernels.h"
 #include "compositor/pipeline.h"
 #include "platform/app/calllog.h"
@@ -13,15 +16,15 @@
 const DrawKernel DrawKernelTable[DrawKernelCount] = {
     B, B, B, B, B, B, B, B, S, S, S, S, S, S, S, S,  // 0-15
     B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B,  // 16-31
-    B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B,  // 32-47
-    B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B,  // 48-63
-    B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B,  // 64-79
+    DRAWextFill, DRAWextWave, DRAWextMaskAlpha, B, B, B, B, B, B, B, B, B, B, B, B, B,  // 32-47
+    B, B, DRAWextParamMap, B, B, B, B, B, B, B, B, B, B, B, B, B,  // 48-63
+    B, B, DRAWextMaskCut, DRAWextMaskAlphaAt, B, B, B, B, B, B, B, B, B, B, B, B,  // 64-79
 };
 #undef B
 #undef S
 const DrawKernel* DrawKernelTablePtr = DrawKernelTable;
 
-const int DrawPendingSlots[] = {32, 33, 34, 35, 38, 39, 47, 49, 50, 51, 52, 53, 54, 55, 61, 66, 67};
+const int DrawPendingSlots[] = {35, 38, 39, 47, 49, 51, 52, 53, 54, 55, 61};
 const int DrawPendingCount = static_cast<int>(sizeof DrawPendingSlots / sizeof DrawPendingSlots[0]);
 
 namespace {

@@ -57,3 +57,7 @@ int32_t ActiveTextSmoothOff;
 void FNTcreateAll() { CALLrecord("FNTcreateAll"); }
 void FNTdeleteAll() { CALLrecord("FNTdeleteAll"); }
 void FNTreleaseGlyphSheet() { CALLrecord("FNTreleaseGlyphSheet"); }
+
+// ---- effect-table store ----
+#include "scene/tables/table_store.h"
+TableSlot TableStore[TableSlotCount];

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
+#include "compositor/ext_fill_wave.h"
+#include "compositor/ext_mask.h"
+#include "compositor/ext_parammap.h"
 #include "compositor/kernels.h"
 #include "support/surface_fixture.h"
 
@@ -12,8 +16,12 @@ namespace {
 
 TEST(KernelTable, EverySlotHoldsItsKernelAndThePendingListNamesTheWaitingOnes) {
   // Effect slots whose kernels other work brings; until then they draw plainly.
-  const std::set<int> waiting = {32, 33, 34, 35, 38, 39, 47, 49, 50, 51, 52, 53, 54, 55, 61, 66, 67};
+  const std::set<int> waiting = {35, 38, 39, 47, 49, 51, 52, 53, 54, 55, 61};
+  const std::map<int, DrawKernel> own = {{32, &DRAWextFill},      {33, &DRAWextWave},    {34, &DRAWextMaskAlpha},
+                                         {50, &DRAWextParamMap}, {66, &DRAWextMaskCut}, {67, &DRAWextMaskAlphaAt}};
+  for (const auto& [s, k] : own) EXPECT_EQ(DrawKernelTable[s], k) << "slot " << s;
   for (int s = 0; s < DrawKernelCount; ++s) {
+    if (own.count(s)) continue;
     const DrawKernel want = (s >= 8 && s <= 15) ? DrawKernel(&DRAWblitScaled) : DrawKernel(&DRAWblit);
     EXPECT_EQ(DrawKernelTable[s], want) << "slot " << s;
   }
@@ -22,7 +30,7 @@ TEST(KernelTable, EverySlotHoldsItsKernelAndThePendingListNamesTheWaitingOnes) {
   EXPECT_EQ(pending, waiting);
   // The kinds that draw plainly for good: 31 slots.
   int plain = 0;
-  for (int s = 32; s < DrawKernelCount; ++s) plain += !waiting.count(s);
+  for (int s = 32; s < DrawKernelCount; ++s) plain += !waiting.count(s) && !own.count(s);
   EXPECT_EQ(plain, 31);
 }
 

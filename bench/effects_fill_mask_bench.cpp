@@ -1,0 +1,170 @@
+// The fill and mask kernels on 800 x 600 surfaces, per path, against the
+// nearest pixman operation on the same buffers: a whole-screen fade (fill at
+// alpha 128 against OVER with a solid source) and a soft wipe (MaskAlpha
+// with a gray mask against OVER of an x8r8g8b8 source through an a8 mask).
+// Each kernel case reports its time per frame and the ratio kernel / pixman;
+// outputs are not compared (pixman premultiplies and divides by 255).
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compositor/ext_fill_wave.h"
+#include "compositor/ext_mask.h"
+#include "compositor/kernels.h"
+#include "platform/display/display.h"
+
+namespace {
+
+constexpr int W = 800, H = 600;
+constexpr int Src = 11, Dst = 12, Mask = 13;
+
+enum Case { Fade, MaskWipe };
+const char* kCaseNames[] = {"fill_fade_alpha128", "mask_alpha_gray"};
+
+uint32_t* pixels(int slot) { return reinterpret_cast<uint32_t*>(DXGLlock(slot, 1)); }
+
+void setUp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (int slot : {Src, Dst, Mask}) DXGLmakeSurf(slot, W, H, 0x80000000u);
+  std::mt19937 rng(1);
+  for (int slot : {Src, Dst}) {
+    uint32_t* p = pixels(slot);
+    for (int i = 0; i < W * H; ++i) p[i] = static_cast<uint32_t>(rng());
+  }
+  // A gray ramp: the weight rises across the screen.
+  uint32_t* m = pixels(Mask);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const uint32_t g = static_cast<uint32_t>((x + y) * 255 / (W + H));
+      m[y * W + x] = 0xFF000000u | g << 16 | g << 8 | g;
+    }
+}
+
+void runKernel(Case c) {
+  static const int32_t zeros[4] = {0, 0, 0, 0};
+  DrawParamBlock b{};
+  b.drawFlags = 0x10003u;
+  b.tone = 255;
+  b.alpha = 255;
+  const Rect r{0, 0, W, H};
+  if (c == Fade) {
+    b.alphaMode = 1;
+    b.alpha = 128;
+    int32_t p[18] = {static_cast<int32_t>(0xFF000000u)};
+    CurDrawParams = &b;
+    DRAWextFill(Dst, &r, &r, nullptr, -1, &r, nullptr, nullptr, 0, 0, 0, p, zeros, 0, 0xFFFFFF);
+  } else {
+    int32_t p[18] = {1, 0, 0, 0};  // w = blue
+    CurDrawParams = &b;
+    DRAWextMaskAlpha(Dst, &r, &r, nullptr, Src, &r, &r, nullptr, Mask, 0, 0, p, zeros, 0, 0xFFFFFF);
+  }
+  CurDrawParams = nullptr;
+}
+
+struct PixmanCase {
+  pixman_image_t *src = nullptr, *mask = nullptr, *dst = nullptr;
+  std::vector<uint8_t> a8;
+};
+
+void makePixman(Case c, PixmanCase* p) {
+  p->dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, pixels(Dst), SURFget(Dst)->pitch);
+  if (c == Fade) {
+    pixman_color_t black{0, 0, 0, static_cast<uint16_t>(128 * 257)};
+    p->src = pixman_image_create_solid_fill(&black);
+  } else {
+    p->src = pixman_image_create_bits(PIXMAN_x8r8g8b8, W, H, pixels(Src), SURFget(Src)->pitch);
+    p->a8.resize(static_cast<size_t>(W) * H);
+    const uint32_t* m = pixels(Mask);
+    for (int i = 0; i < W * H; ++i) p->a8[i] = static_cast<uint8_t>(m[i] & 0xFF);
+    p->mask = pixman_image_create_bits(PIXMAN_a8, W, H, reinterpret_cast<uint32_t*>(p->a8.data()), W);
+  }
+}
+
+void runPixman(const PixmanCase& p) {
+  pixman_image_composite32(PIXMAN_OP_OVER, p.src, p.mask, p.dst, 0, 0, 0, 0, 0, 0, W, H);
+}
+
+void freePixman(PixmanCase& p) {
+  for (pixman_image_t* i : {p.src, p.mask, p.dst})
+    if (i) pixman_image_unref(i);
+}
+
+double pixmanMs(Case c) {
+  static std::map<int, double> cache;
+  if (auto it = cache.find(c); it != cache.end()) return it->second;
+  PixmanCase p;
+  makePixman(c, &p);
+  runPixman(p);
+  double best = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) runPixman(p);
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20);
+  }
+  freePixman(p);
+  return cache[c] = best;
+}
+
+double msPerFrame(std::chrono::steady_clock::time_point t0, const benchmark::State& state) {
+  const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return state.iterations() ? total / static_cast<double>(state.iterations()) : 0.0;
+}
+
+void kernelBench(benchmark::State& state, Case c, DrawPath path) {
+  setUp();
+  if (!DRAWusePath(path)) {
+    state.SkipWithError("path not available on this processor");
+    return;
+  }
+  const double pix = pixmanMs(c);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    runKernel(c);
+    benchmark::ClobberMemory();
+  }
+  const double ms = msPerFrame(t0, state);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * 4);
+  state.counters["frame_ms"] = ms;
+  state.counters["pixman_ms"] = pix;
+  state.counters["ratio"] = pix > 0 ? ms / pix : 0.0;
+  state.SetLabel(kCaseNames[c]);
+  DRAWusePath(DrawPath::Reference);
+}
+
+void pixmanBench(benchmark::State& state, Case c) {
+  setUp();
+  PixmanCase p;
+  makePixman(c, &p);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    runPixman(p);
+    benchmark::ClobberMemory();
+  }
+  freePixman(p);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * 4);
+  state.counters["frame_ms"] = msPerFrame(t0, state);
+}
+
+const int kRegistered = [] {
+  const std::pair<DrawPath, const char*> paths[] = {
+      {DrawPath::Reference, "scalar"}, {DrawPath::Sse2, "sse2"}, {DrawPath::Avx2, "avx2"}};
+  for (int c = Fade; c <= MaskWipe; ++c) {
+    benchmark::RegisterBenchmark(("pixman/" + std::string(kCaseNames[c])).c_str(),
+                                 [c](benchmark::State& s) { pixmanBench(s, static_cast<Case>(c)); })
+        ->Unit(benchmark::kMillisecond);
+    for (const auto& [path, name] : paths)
+      benchmark::RegisterBenchmark(("kernel/" + std::string(kCaseNames[c]) + "/" + name).c_str(),
+                                   [c, path = path](benchmark::State& s) { kernelBench(s, static_cast<Case>(c), path); })
+          ->Unit(benchmark::kMillisecond);
+  }
+  return 0;
+}();
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The parameter-map kernel. It scatters: a later source pixel may land on a
+// target an earlier one drew, so it runs pixel by pixel in scan order. Reads
+// stay inside the source, the guide, the destination clip and the map.
+#include "compositor/ext_parammap.h"
+
+
+#include "compositor/fill_mask_geometry.h"
+#include "compositor/fill_mask_pipeline.h"
+#include "scene/tables/table_store.h"
+
+using fm::Box;
+
+int DRAWextParamMap(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int32_t*, int srcSurf,
+                    const Rect* srcRect, const Rect*, const int32_t*, int32_t extParam0, int32_t, int32_t,
+                    int32_t* extParams, const int32_t* toneAdds, int32_t, uint32_t colourKey) {
+  if (!dstRect || !srcRect) return 1;
+  Box src = fm::boxOf(*srcRect);
+  Box dst{dstRect->left, dstRect->top, dstRect->left + src.width(), dstRect->top + src.height()};
+  SurfRec* rs = SURFget(srcSurf);
+  SurfRec* rd = SURFget(dstSurf);
+  SurfRec* rg = SURFget(extParam0);
+  if (!rs || !rd || !rg) return 0;
+  if (!DXGLlockRec(rs, 1) || !DXGLlockRec(rd, 1) || !DXGLlockRec(rg, 1)) return 0;
+  if (rs->bytesPerPixel != 4 || rd->bytesPerPixel != 4 || rg->bytesPerPixel != 4) return 1;
+
+  // A map that cannot cover every index draws nothing.
+  const int32_t* P = fm::paramsOrZero(extParams);
+  const int32_t slot = P[0], bitsB = P[1], bitsG = P[2], bitsR = P[3];
+  if (slot < 0 || slot >= TableSlotCount) return 1;
+  for (int32_t b : {bitsB, bitsG, bitsR})
+    if (b < 0 || b > 8) return 1;
+  const TableSlot& table = TableStore[slot];
+  const uint64_t need = uint64_t{8} << (bitsB + bitsG + bitsR);
+  if (!table.block || table.size < need) return 1;
+
+  const Box clip = fm::intersect(dstClip ? fm::boxOf(*dstClip) : fm::bounds(rd), fm::bounds(rd));
+  if (clip.empty() || src.empty()) return 1;
+  if (!fm::clipPair(dst, src, fm::bounds(rs)) || !fm::clipPair(dst, src, fm::bounds(rg))) return 1;
+
+  const PipeParams p = DRAWnormalise(CurDrawParams, toneAdds, colourKey);
+  const int16_t offB = static_cast<int16_t>(P[4] & 0xFFFF), offG = static_cast<int16_t>(P[5] & 0xFFFF),
+                offR = static_cast<int16_t>(P[6] & 0xFFFF);
+  const int shiftG = bitsB, shiftR = bitsB + bitsG;
+  auto channel = [](uint32_t byte, int16_t off, int bits) {
+    const int32_t v = pix::clampByte(static_cast<int16_t>(static_cast<uint16_t>(byte + static_cast<uint16_t>(off))));
+    return static_cast<uint32_t>(v) >> (8 - bits);
+  };
+  for (int64_t j = 0; j < dst.height(); ++j) {
+    const uint32_t* s = fm::pixelAt(rs, src.left, src.top + j);
+    const uint32_t* g = fm::pixelAt(rg, src.left, src.top + j);
+    const int64_t y = dst.top + j;
+    for (int64_t i = 0; i < dst.width(); ++i) {
+      const uint32_t gp = g[i];
+      const uint32_t index = channel(gp & 0xFF, offB, bitsB) + (channel((gp >> 8) & 0xFF, offG, bitsG) << shiftG) +
+                             (channel((gp >> 16) & 0xFF, offR, bitsR) << shiftR);
+      const uint8_t* e = table.block + static_cast<size_t>(index) * 8;
+      const uint8_t weight = e[3];
+      if (!weight) continue;
+      const int16_t dx = static_cast<int16_t>(e[4] | (e[5] << 8)), dy = static_cast<int16_t>(e[6] | (e[7] << 8));
+      const int64_t tx = dst.left + i + dx, ty = y + dy;
+      if (tx < clip.left || tx >= clip.right || ty < clip.top || ty >= clip.bottom) continue;
+      const uint32_t sp = s[i];
+      if (p.keyed && sp == p.key) continue;
+      uint32_t* t = fm::pixelAt(rd, tx, ty);
+      *t = pix::weightedPixel(sp, *t, weight, p);
+    }
+  }
+  return 1;
+}

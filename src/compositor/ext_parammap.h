@@ -1,0 +1,11 @@
+// The parameter-map kernel: each source pixel moved and weighted by the map
+// entry that its guide pixel selects.
+#pragma once
+#include <cstdint>
+
+#include "shared/types.h"
+
+int DRAWextParamMap(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int32_t* dstWeights, int srcSurf,
+                    const Rect* srcRect, const Rect* srcClip, const int32_t* srcMultipliers, int32_t extParam0,
+                    int32_t spare9, int32_t spare10, int32_t* extParams, const int32_t* toneAdds, int32_t spare13,
+                    uint32_t colourKey);

@@ -1,0 +1,189 @@
+// The fill and mask row functions, written once over a vector type: the
+// including file defines V (the register), OP(x) (the intrinsic prefix for
+// x), SI(x) (the whole-register form of x) and QARN_TARGET. Pixels are
+// unpacked two (SSE2) or four (AVX2) per register into int16 lanes; unpack
+// and pack keep the order within each 128-bit half. The end values of W need
+// no branch for lanes 0..255: (x + 1) >> 1 is 0 for x = 0 and 128 for 255.
+#include <cstring>
+
+namespace {
+
+constexpr int kPixels = static_cast<int>(sizeof(V) / 4);
+
+#define SHUF(x, imm) OP(shufflehi_epi16)(OP(shufflelo_epi16)(x, imm), imm)
+
+QARN_TARGET inline V lanes(int16_t b, int16_t g, int16_t r, int16_t a) {
+  const uint64_t v = static_cast<uint64_t>(static_cast<uint16_t>(b)) |
+                     (static_cast<uint64_t>(static_cast<uint16_t>(g)) << 16) |
+                     (static_cast<uint64_t>(static_cast<uint16_t>(r)) << 32) |
+                     (static_cast<uint64_t>(static_cast<uint16_t>(a)) << 48);
+  return OP(set1_epi64x)(static_cast<long long>(v));
+}
+
+struct Consts {
+  V zero, ones, c255, c256, one, key, toneMul, toneAdd, alpha, alpha1;
+  V weights, rgb, constOne, low, high, threshold;
+};
+
+inline int16_t clampCut(int32_t v) { return static_cast<int16_t>(v < 0 ? 0 : (v > 256 ? 256 : v)); }
+
+QARN_TARGET inline Consts makeConsts(const MaskParams& m) {
+  const PipeParams& p = m.pipe;
+  Consts c;
+  c.zero = SI(setzero)();
+  c.ones = OP(cmpeq_epi32)(c.zero, c.zero);
+  c.c255 = OP(set1_epi16)(255);
+  c.c256 = OP(set1_epi16)(256);
+  c.one = OP(set1_epi16)(1);
+  c.key = OP(set1_epi32)(static_cast<int>(p.key));
+  const int16_t f = static_cast<int16_t>((p.tone + 1) >> 1);
+  c.toneMul = lanes(f, f, f, 128);
+  c.toneAdd = lanes(p.toneAdd[0], p.toneAdd[1], p.toneAdd[2], p.toneAdd[3]);
+  c.alpha = OP(set1_epi16)(static_cast<int16_t>(p.alpha));
+  c.alpha1 = OP(set1_epi16)(static_cast<int16_t>(p.alpha + 1));
+  c.weights = lanes(m.weights[0], m.weights[1], m.weights[2], m.weights[3]);
+  c.rgb = lanes(-1, -1, -1, 0);
+  c.constOne = lanes(0, 0, 0, 1);
+  // w is 0..255, so the bounds compare the same once held to 0..256.
+  c.low = OP(set1_epi16)(clampCut(m.low));
+  c.high = OP(set1_epi16)(clampCut(m.high));
+  c.threshold = OP(set1_epi16)(clampCut(m.threshold));
+  return c;
+}
+
+template <bool T>
+QARN_TARGET inline V toned(V s, const Consts& c) {
+  if (!T) return s;
+  s = OP(srai_epi16)(OP(mullo_epi16)(s, c.toneMul), 7);
+  s = OP(adds_epi16)(s, c.toneAdd);
+  return OP(min_epi16)(OP(max_epi16)(s, c.zero), c.c255);
+}
+
+// The mask weight of each pixel, in all four of its lanes.
+QARN_TARGET inline V maskWeight(V m, const Consts& c) {
+  m = SI(or)(SI(and)(m, c.rgb), c.constOne);
+  const V p = OP(mullo_epi16)(m, c.weights);
+  V t = OP(adds_epi16)(p, SHUF(p, 0x55));
+  t = OP(adds_epi16)(t, SHUF(p, 0xAA));
+  t = OP(adds_epi16)(t, SHUF(p, 0xFF));
+  t = OP(min_epi16)(OP(max_epi16)(t, c.zero), c.c255);
+  return SHUF(t, 0x00);
+}
+
+// subus(x * y, 1) >> 8 on unsigned 16-bit products.
+QARN_TARGET inline V mulDown(V x, V y, const Consts& c) {
+  return OP(srli_epi16)(OP(subs_epu16)(OP(mullo_epi16)(x, y), c.one), 8);
+}
+
+template <bool F>
+QARN_TARGET inline V weightFrom(V w, V s, const Consts& c) {
+  if (!F) w = mulDown(SHUF(s, 0xFF), w, c);
+  return mulDown(w, c.alpha1, c);
+}
+
+// s over d with weight a in every lane: modes 0 and 1 blend, 2 add, 3 subtract.
+template <int M>
+QARN_TARGET inline V combine(V s, V d, V a, const Consts& c) {
+  const V ws = OP(srai_epi16)(OP(mullo_epi16)(s, OP(srli_epi16)(OP(add_epi16)(a, c.one), 1)), 7);
+  if (M == 2) return OP(adds_epi16)(d, ws);
+  if (M == 3) return OP(subs_epi16)(d, ws);
+  const V wd = OP(srai_epi16)(OP(mullo_epi16)(d, OP(srli_epi16)(OP(sub_epi16)(c.c256, a), 1)), 7);
+  return OP(adds_epi16)(ws, wd);
+}
+
+// The basic pipeline's weight.
+template <bool F, int M>
+QARN_TARGET inline V basicWeight(V s, const Consts& c) {
+  if (F) return c.alpha;
+  const V sa = SHUF(s, 0xFF);
+  if (M == 0) return sa;
+  return mulDown(sa, c.alpha1, c);
+}
+
+QARN_TARGET inline V load(const uint32_t* p) { return SI(loadu)(reinterpret_cast<const V*>(p)); }
+QARN_TARGET inline void store(uint32_t* p, V v) { SI(storeu)(reinterpret_cast<V*>(p), v); }
+// Lanes of keep come from old, the rest from res.
+QARN_TARGET inline V select(V keep, V old, V res) { return SI(or)(SI(and)(keep, old), SI(andnot)(keep, res)); }
+
+template <bool K, bool F, int M, bool T>
+QARN_TARGET void maskAlphaRow(uint32_t* dst, const uint32_t* src, const uint32_t* mask, int n, const MaskParams& m) {
+  const Consts c = makeConsts(m);
+  int i = 0;
+  for (; i + kPixels <= n; i += kPixels) {
+    const V sp = load(src + i), dp = load(dst + i), mp = load(mask + i);
+    const V slo = toned<T>(OP(unpacklo_epi8)(sp, c.zero), c), shi = toned<T>(OP(unpackhi_epi8)(sp, c.zero), c);
+    const V dlo = OP(unpacklo_epi8)(dp, c.zero), dhi = OP(unpackhi_epi8)(dp, c.zero);
+    const V alo = weightFrom<F>(maskWeight(OP(unpacklo_epi8)(mp, c.zero), c), slo, c);
+    const V ahi = weightFrom<F>(maskWeight(OP(unpackhi_epi8)(mp, c.zero), c), shi, c);
+    V res = OP(packus_epi16)(combine<M>(slo, dlo, alo, c), combine<M>(shi, dhi, ahi, c));
+    if (K) res = select(OP(cmpeq_epi32)(sp, c.key), dp, res);
+    store(dst + i, res);
+  }
+  if (i < n) pix::maskAlphaRowRef(dst + i, src + i, mask + i, n - i, m);
+}
+
+// All ones in the lanes of pixels whose weight passes the cut test.
+QARN_TARGET inline V cutDraws(V w, const Consts& c) {
+  const V window = SI(andnot)(OP(cmpgt_epi16)(c.low, w), OP(cmpgt_epi16)(c.high, w));
+  return SI(or)(window, SI(andnot)(OP(cmpgt_epi16)(c.threshold, w), c.ones));
+}
+
+template <bool K, bool F, int M, bool T>
+QARN_TARGET void maskCutRow(uint32_t* dst, const uint32_t* src, const uint32_t* mask, int n, const MaskParams& m) {
+  const Consts c = makeConsts(m);
+  int i = 0;
+  for (; i + kPixels <= n; i += kPixels) {
+    const V sp = load(src + i), dp = load(dst + i), mp = load(mask + i);
+    const V wlo = maskWeight(OP(unpacklo_epi8)(mp, c.zero), c), whi = maskWeight(OP(unpackhi_epi8)(mp, c.zero), c);
+    V skip = SI(andnot)(OP(packs_epi16)(cutDraws(wlo, c), cutDraws(whi, c)), c.ones);
+    V res;
+    const V slo = toned<T>(OP(unpacklo_epi8)(sp, c.zero), c), shi = toned<T>(OP(unpackhi_epi8)(sp, c.zero), c);
+    if (M == 0 && F) {
+      res = T ? OP(packus_epi16)(slo, shi) : sp;
+    } else {
+      const V dlo = OP(unpacklo_epi8)(dp, c.zero), dhi = OP(unpackhi_epi8)(dp, c.zero);
+      res = OP(packus_epi16)(combine<M>(slo, dlo, basicWeight<F, M>(slo, c), c),
+                             combine<M>(shi, dhi, basicWeight<F, M>(shi, c), c));
+    }
+    if (K) skip = SI(or)(skip, OP(cmpeq_epi32)(sp, c.key));
+    store(dst + i, select(skip, dp, res));
+  }
+  if (i < n) pix::maskCutRowRef(dst + i, src + i, mask + i, n - i, m);
+}
+
+template <int M>
+QARN_TARGET inline V fillOne(V d, V ws, V fd) {
+  if (M == 2) return OP(adds_epi16)(d, ws);
+  if (M == 3) return OP(subs_epi16)(d, ws);
+  return OP(adds_epi16)(ws, OP(srai_epi16)(OP(mullo_epi16)(d, fd), 7));
+}
+
+template <int M>
+QARN_TARGET void fillRow(uint32_t* dst, int n, const FillParams& f) {
+  const V zero = SI(setzero)();
+  const V ws = lanes(f.weighed[0], f.weighed[1], f.weighed[2], f.weighed[3]);
+  const V fd = OP(set1_epi16)(static_cast<int16_t>((256 - f.a) >> 1));
+  int i = 0;
+  for (; i + kPixels <= n; i += kPixels) {
+    const V dp = load(dst + i);
+    store(dst + i, OP(packus_epi16)(fillOne<M>(OP(unpacklo_epi8)(dp, zero), ws, fd),
+                                    fillOne<M>(OP(unpackhi_epi8)(dp, zero), ws, fd)));
+  }
+  if (i < n) pix::fillRowRef(dst + i, n - i, f);
+}
+
+#define QARN_ALPHA_ROW(v) \
+  &maskAlphaRow<((v) & 16) != 0, ((v) & 8) != 0, (((v) >> 1) & 3) == 0 ? 1 : (((v) >> 1) & 3), ((v) & 1) != 0>
+#define QARN_CUT_ROW(v) &maskCutRow<((v) & 16) != 0, ((v) & 8) != 0, ((v) >> 1) & 3, ((v) & 1) != 0>
+#define QARN_EIGHT(R, b) R(b), R(b + 1), R(b + 2), R(b + 3), R(b + 4), R(b + 5), R(b + 6), R(b + 7)
+const MaskRowFn kAlphaRows[32] = {QARN_EIGHT(QARN_ALPHA_ROW, 0), QARN_EIGHT(QARN_ALPHA_ROW, 8),
+                                  QARN_EIGHT(QARN_ALPHA_ROW, 16), QARN_EIGHT(QARN_ALPHA_ROW, 24)};
+const MaskRowFn kCutRows[32] = {QARN_EIGHT(QARN_CUT_ROW, 0), QARN_EIGHT(QARN_CUT_ROW, 8),
+                                QARN_EIGHT(QARN_CUT_ROW, 16), QARN_EIGHT(QARN_CUT_ROW, 24)};
+const FillRowFn kFillRows[4] = {&fillRow<1>, &fillRow<1>, &fillRow<2>, &fillRow<3>};
+#undef QARN_EIGHT
+#undef QARN_CUT_ROW
+#undef QARN_ALPHA_ROW
+#undef SHUF
+
+}  // namespace
