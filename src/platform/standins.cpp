@@ -11,7 +11,6 @@
 #include "platform/input/input.h"
 #include "platform/movie/movie.h"
 
-
 // ---- movies ----
 int32_t MovieClosing;
 int MOVinit() {

@@ -56,11 +56,15 @@ ScriptRunResult TESTrunScripts(const ScriptSources& sources, const ScriptRunOpti
   FramePacing.lastTick = TIMERnowMs(&ClockState);
   result.started = SCRstartMain(options.main.c_str()) == 1;
   if (result.started) {
-    for (int f = 0; f < options.frames; ++f)
-      if (SYSrunFrames(1)) {
+    if (options.afterStart) options.afterStart();
+    for (int f = 0; f < options.frames; ++f) {
+      const bool ended = SYSrunFrames(1);
+      if (options.afterFrame) options.afterFrame(f);
+      if (ended) {
         result.endFrame = f;
         break;
       }
+    }
   }
   result.registers.assign(RegisterFile, RegisterFile + RegisterCount);
   result.locals.assign(&LocalRegisters[0][0], &LocalRegisters[0][0] + CellCount * LocalRegisterCount);

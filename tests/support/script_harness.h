@@ -3,6 +3,7 @@
 // side started headless on them, and what a run of N logical frames left.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ struct ScriptRunOptions {
   int frames = 1;
   std::string main = "_system.zjs";
   std::string gameFolder;  // host folder to use (kept); empty: a temporary one
+  // Called once the main module has started (to start cell tasks, say), and
+  // after each frame with its 0-based number.
+  std::function<void()> afterStart;
+  std::function<void(int frame)> afterFrame;
 };
 
 ScriptRunResult TESTrunScripts(const ScriptSources& sources, const ScriptRunOptions& options);

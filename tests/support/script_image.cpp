@@ -76,6 +76,9 @@ void TESTresetScript() {
   std::memset(CallDepths, 0, sizeof CallDepths);
   std::memset(ForcedJumps, 0, sizeof ForcedJumps);
   ForcedJumpMask = 0;
+  std::memset(JumpReservations, 0, sizeof JumpReservations);
+  SwitchValue = 0;
+  std::memset(CurrentFileName, 0, sizeof CurrentFileName);
   std::memset(LocalRegisters, 0, sizeof LocalRegisters);
   ValueStack.count = 0;
   ExecStatus = NextOp = JumpTarget = 0;

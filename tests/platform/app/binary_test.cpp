@@ -86,7 +86,7 @@ TEST_F(BinaryTest, LogGoesToTheFileOnlyWhenAsked) {
   EXPECT_NE(log.find("Engine started: "), std::string::npos) << log;
   // The sample's loop runs out of code in its first frame until Wait and
   // Jump are built, so the count is not checked here.
-  EXPECT_NE(log.find("Engine ended after "), std::string::npos) << log;
+  EXPECT_NE(log.find("Engine ended after 2 frames"), std::string::npos) << log;
 
   auto quiet = headlessEnv("quiet");
   quiet["QARN_FRAMES"] = "2";

@@ -26,20 +26,13 @@
 
 namespace {
 
-void waitHandler(ArgFrame*) { ExecStatus = ExecRepeatNextFrame; }
-
-// Every start loads Script/_system.zjs from the game folder. Until the flow
-// commands are built, a test handler makes its Wait wait for ever.
+// Every start loads Script/_system.zjs from the game folder: one that waits
+// a frame at a time for ever.
 class StartupTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     writeMain(":start\nWait 1\nJump \"start\"\n");
-    SCRoverrideHandler(TESTcommand("Wait"), waitHandler);
-  }
-  void TearDown() override {
-    SCRoverrideHandler(TESTcommand("Wait"), nullptr);
-    EngineTest::TearDown();
   }
   void writeMain(const std::string& text) {
     std::filesystem::remove_all(dir_.path() / "ScrBin");
