@@ -6,7 +6,9 @@
 #include "scene/cells/cmd_support.h"
 #include "scene/cells/lifecycle.h"
 #include "script/commands/handlers.h"
+#include "script/modules.h"
 #include "script/registers.h"
+#include "script/vm/flow.h"
 #include "script/vm/cells.h"
 #include "script/vm/vm.h"
 
@@ -237,4 +239,25 @@ void EXECLWrk(ArgFrame* frame) {
   if (task < 0) task = CurrentTaskId;
   if (task < 0 || task >= CellCount || index < 0 || index >= LocalRegisterCount) return;
   workWord(&LocalRegisters[task][index], value, code);
+}
+
+void EXECAnime(ArgFrame* frame) {
+  int32_t cell = -1;
+  char label[256] = "";
+  SCRgetStr(SCRgetInt(frame, &cell), label, sizeof label);
+  ArgCursor = frame->cursor;
+  if (SCRreplayGuard()) return;
+  const uint32_t position = SCRfindLabel(CurrentModule, label[0] ? label : nullptr, 1);
+  if (position == 0 || !SCNcell(cell)) return;
+  const ScriptSlot* s = SCRslotRecord(CurrentModule);
+  CELLstartScript(cell, s ? s->baseName : "", position);
+}
+
+void EXECExtAnime(ArgFrame* frame) {
+  int32_t cell = -1;
+  char file[260] = "", label[256] = "";
+  SCRgetStr(SCRgetStr(SCRgetInt(frame, &cell), file, sizeof file), label, sizeof label);
+  ArgCursor = frame->cursor;
+  if (SCRreplayGuard() || !SCNcell(cell)) return;
+  CELLstartExtScript(cell, file, label, 0);
 }

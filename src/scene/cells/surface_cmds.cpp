@@ -8,7 +8,9 @@
 #include "platform/display/display.h"
 #include "platform/files/resolve.h"
 #include "scene/cells/cmd_support.h"
+#include "script/commands/flow_support.h"
 #include "script/commands/handlers.h"
+#include "script/vm/flow.h"
 #include "script/registers.h"
 #include "script/source_reader.h"
 #include "script/vm/vm.h"
@@ -317,6 +319,44 @@ void EXESPrintf(ArgFrame* frame) {
   // Pending: the text printer prints the box; until it lands the arguments
   // are only consumed.
   ArgCursor = frame->count;
+}
+
+void EXECellTSet(ArgFrame* frame) {
+  int32_t surface = -1;
+  char label[256] = "";
+  SCRgetStr(SCRgetInt(frame, &surface), label, sizeof label);
+  ArgCursor = frame->cursor;
+  TileBuilder.target = surface;
+  TileBuilder.tiles.clear();
+  // The CellI lines run as a subroutine on the running task's call stack.
+  const int stack = CallDepthTop >= 0 && CallDepthTop < CallStackCount ? CallDepthTop : OutsideListStack;
+  if (CallDepths[stack] >= CallStackDepth) {
+    SCRshowBox("Call stack over.\n");
+    ExecStatus |= ExecStopAll;
+    return;
+  }
+  const uint32_t position = SCRfindLabel(CurrentModule, label[0] ? label : nullptr, 1);
+  if (position == 0) return;
+  SCRpushFrame(stack, SCRslotName(CurrentModule), static_cast<int32_t>(SCRcodeOffset(NextOp)));
+  SCRjumpWithin(position);
+}
+
+void EXECellI(ArgFrame* frame) {
+  CellTile t{0, 0, 0, 0, 0, 0};
+  int32_t* v[6] = {&t.x, &t.y, &t.w, &t.h, &t.anchorX, &t.anchorY};
+  for (int32_t* p : v) SCRgetInt(frame, p);
+  ArgCursor = frame->cursor;
+  if (t.w != 0 && t.h != 0) {
+    TileBuilder.tiles.push_back(t);
+    return;
+  }
+  if (!TileBuilder.tiles.empty()) {
+    TileBuilder.tiles.push_back(CellTile{0, 0, 0, 0, 0, 0});
+    DXGLsetCellRects(TileBuilder.target, TileBuilder.tiles.data(), 1);
+  }
+  TileBuilder.tiles.clear();
+  TileBuilder.tiles.shrink_to_fit();
+  EXEReturn(frame);
 }
 
 void EXECellTReset(ArgFrame* frame) {
