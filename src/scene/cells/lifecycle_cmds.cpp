@@ -69,9 +69,11 @@ void EXECInit(ArgFrame* frame) {
   if (SCRreplayGuard()) return;
   deleteAllCells();
   ActiveTaskCount = 0;
-  // Run from a cell task, the running cell is gone too; the machine finds
-  // that out by its number.
+  // Run from a cell task, the running cell is gone too. Its slice ends here
+  // (a yield, not the stopped status); the machine then finds the task gone
+  // by its number.
   SCNrefreshCurrentTask();
+  if (runningCellTask()) ExecStatus |= ExecYield;
 }
 
 void EXECChk(ArgFrame* frame) {
