@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/display/display.h"
+#include "platform/display/picture_cache.h"
 #include "platform/files/resolve.h"
 #include "scene/cells/cmd_support.h"
 #include "script/commands/flow_support.h"
@@ -29,14 +30,13 @@ constexpr uint32_t QueuedFlag = 0x10000u, LoadedFlag = 0x20000u, FailedFlag = 0x
 // of the back buffers) are never made, loaded or freed by a script.
 bool scriptSurface(int32_t s) { return SURFslotInRange(s) && !(s >= 1000 && s <= 1005); }
 
-bool sameText(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-    if (!x) return true;
-  }
+// Two resolved paths name the same file: case and the kind of folder
+// separator do not count ('/' is never part of a double-byte character).
+bool sameFile(char* a, char* b) {
+  for (char* p : {a, b})
+    for (; *p; ++p)
+      if (*p == '/') *p = '\\';
+  return PICnamesEqual(a, b, std::strlen(a) + 1);
 }
 
 int64_t rowBase(const SurfRec* r, int64_t y) { return y * r->pitch; }
@@ -81,7 +81,7 @@ void EXESChk(ArgFrame* frame) {
       stored[sizeof r->name] = 0;
       uint32_t fa = 0, fb = 0;
       result = stored[0] && FILEresolve(a, sizeof a, &fa, name, "Graph", 0x01010100u) &&
-                       FILEresolve(b, sizeof b, &fb, stored, "Graph", 0x01010100u) && sameText(a, b)
+                       FILEresolve(b, sizeof b, &fb, stored, "Graph", 0x01010100u) && sameFile(a, b)
                    ? 1
                    : 0;
     }
