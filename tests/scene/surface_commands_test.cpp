@@ -128,7 +128,7 @@ SCopyRL 8, 1, 3, 3, 5, 2, 1, 1, 100, 100
   ASSERT_EQ(d7.size(), 16u);
   EXPECT_EQ(d7[2 * 4 + 2], 0xAABBCCDDu);
   EXPECT_EQ(d7[3 * 4 + 3], 0x11223344u);
-  EXPECT_EQ(d7[0], 0x33443344u & 0 ? 0 : 0x11223344u);  // the clipped copy's right half
+  EXPECT_EQ(d7[0], 0x11223344u);  // the clipped copy: source (1, 0)
   ASSERT_EQ(d8.size(), 16u);
   EXPECT_EQ(d8[0], 0x44020304u);            // blue of the source into alpha
   EXPECT_EQ(d8[5], 0xDD020304u);
