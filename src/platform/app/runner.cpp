@@ -43,7 +43,7 @@ int SYSstart(int keepScripts) {
   WINresize(0);
   INPinit(MainWindow);
   CALLrecord("warpMouse(400,300)");
-  HOSTwarpPointer(400, 300);  // logical coordinates, also in full screen
+  INPsetCursorPos(400, 300);  // logical coordinates, also in full screen; the input layer sees it too
   MOVinit();
   IMEattach(MainWindow);
   CALLrecord("imeDefaults");

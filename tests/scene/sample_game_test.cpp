@@ -1,0 +1,88 @@
+// The sample game's title screen through the qarn binary: after 240 frames on
+// the virtual clock the presented picture equals the committed golden image.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/engine_fixture.h"
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pixels of an RGBA PNG as 0xAARRGGBB, or empty.
+std::vector<uint32_t> readPng(const std::string& path, int* w, int* h) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  *w = static_cast<int>(image.width);
+  *h = static_cast<int>(image.height);
+  return pixels;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb rgbAt(const std::vector<uint32_t>& p, int x, int y) {
+  const uint32_t v = p[static_cast<size_t>(y) * 800 + x];
+  return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+}
+
+TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
+  TempDir tmp, game;
+  // A copy: the engine writes its compiled scripts into the game folder.
+  fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
+  // Only the script's source counts, never a compiled file left by another run.
+  for (const auto& e : fs::directory_iterator(game.path() / "ScrBin"))
+    if (e.path().extension() == ".zjx") fs::remove(e.path());
+  const std::string shot = (tmp.path() / "shot.png").string();
+  ProcessResult r = TESTrun(QARN_BINARY, {game.str()},
+                            {{"QARN_HEADLESS", "1"},
+                             {"QARN_CLOCK", "virtual"},
+                             {"SDL_AUDIODRIVER", "dummy"},
+                             {"XDG_RUNTIME_DIR", tmp.str()},
+                             {"XDG_DATA_HOME", tmp.str()},
+                             {"QARN_FRAMES", "240"},
+                             {"QARN_SCREENSHOT", shot}},
+                            120);
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  int w = 0, h = 0, gw = 0, gh = 0;
+  const std::vector<uint32_t> got = readPng(shot, &w, &h);
+  const std::vector<uint32_t> golden =
+      readPng((fs::path(QARN_SOURCE_DIR) / "tests/scene/golden/sample_title_240.png").string(), &gw, &gh);
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 600);
+  ASSERT_EQ(gw, 800);
+  ASSERT_EQ(gh, 600);
+
+  // Probes: the sky, a letter of the logo, a letter of START at tone 160,
+  // and the sparkle under the pointer at the centre.
+  const Rgb sky = rgbAt(got, 5, 5);
+  EXPECT_LT(sky.r, 0x20);
+  EXPECT_GT(sky.b, 0x30);
+  EXPECT_GT(sky.b, sky.g);
+  const Rgb logo = rgbAt(got, 215, 144);
+  EXPECT_GT(logo.r, 0xE8);
+  EXPECT_GT(logo.g, 0xD8);
+  const Rgb start = rgbAt(got, 328, 383);
+  EXPECT_NEAR(start.r, 0xFE * 80 / 128, 6);  // the cream letter toned to 160
+  EXPECT_NEAR(start.g, 0xF2 * 80 / 128, 8);
+  const Rgb sparkle = rgbAt(got, 400, 300);
+  EXPECT_GT(sparkle.r, 0xC0);  // near white, over the dark sky
+  EXPECT_GT(sparkle.g, 0xC0);
+  EXPECT_GT(sparkle.b, 0xC0);
+
+  size_t differ = 0;
+  for (size_t i = 0; i < got.size(); ++i) differ += got[i] != golden[i];
+  EXPECT_EQ(differ, 0u) << "pixels that differ from the golden image";
+}
+
+}  // namespace

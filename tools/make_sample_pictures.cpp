@@ -1,0 +1,241 @@
+// Draws the sample game's title-screen pictures and writes them as PNG files
+// into a folder (sample/Graph when run from the repository root):
+//   make_sample_pictures [folder]
+// Shapes only; the letters come from a small block font defined here.
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Colour {
+  double r, g, b, a;
+};
+
+struct Canvas {
+  int w, h;
+  std::vector<Colour> px;
+  Canvas(int width, int height, Colour fill) : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
+  Colour& at(int x, int y) { return px[static_cast<size_t>(y) * w + x]; }
+  // Paints `c` over the pixel with coverage `k` (0-1), source-over.
+  void blend(int x, int y, Colour c, double k) {
+    if (x < 0 || y < 0 || x >= w || y >= h || k <= 0) return;
+    Colour& d = at(x, y);
+    const double sa = c.a * std::min(k, 1.0);
+    const double oa = sa + d.a * (1 - sa);
+    if (oa <= 0) return;
+    d.r = (c.r * sa + d.r * d.a * (1 - sa)) / oa;
+    d.g = (c.g * sa + d.g * d.a * (1 - sa)) / oa;
+    d.b = (c.b * sa + d.b * d.a * (1 - sa)) / oa;
+    d.a = oa;
+  }
+};
+
+Colour rgb(uint32_t v, double a = 1) {
+  return {((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0, a};
+}
+Colour mix(Colour a, Colour b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+bool writePng(const std::string& path, const Canvas& c) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(c.w), static_cast<png_uint_32>(c.h), 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<size_t>(c.w) * 4);
+  auto byte = [](double v) { return static_cast<png_byte>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  for (int y = 0; y < c.h; ++y) {
+    for (int x = 0; x < c.w; ++x) {
+      const Colour& p = c.px[static_cast<size_t>(y) * c.w + x];
+      png_byte* o = &row[static_cast<size_t>(x) * 4];
+      o[0] = byte(p.r);
+      o[1] = byte(p.g);
+      o[2] = byte(p.b);
+      o[3] = byte(p.a);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+// A 5 x 7 block font for the letters the title screen uses.
+const char* glyph(char ch) {
+  switch (ch) {
+    case 'Q': return ".###.#...##...##...##.#.##..#..##.#";
+    case 'A': return ".###.#...##...#######...##...##...#";
+    case 'R': return "####.#...##...#####.#.#..#..#.#...#";
+    case 'N': return "#...###..##.#.##..###...##...##...#";
+    case 'S': return ".#####....#.....###.....#....#####.";
+    case 'T': return "#####..#....#....#....#....#....#..";
+    case 'E': return "######....#....####.#....#....#####";
+    case 'X': return "#...##...#.#.#...#...#.#.#...##...#";
+    case 'I': return "#####..#....#....#....#....#..#####";
+    default: return "...................................";
+  }
+}
+
+// Coverage of the text's cells at a point, in cell units from the text's
+// top-left; cells are squares with slightly rounded corners.
+bool inText(const std::string& text, double u, double v) {
+  if (v < 0 || v >= 7 || u < 0) return false;
+  const int letter = static_cast<int>(u / 6);
+  const double lu = u - letter * 6;
+  if (letter >= static_cast<int>(text.size()) || lu >= 5) return false;
+  const int cx = static_cast<int>(lu), cy = static_cast<int>(v);
+  const char* g = glyph(text[static_cast<size_t>(letter)]);
+  if (g[cy * 5 + cx] != '#') return false;
+  // Round the corners that have no neighbour.
+  const double fx = lu - cx, fy = v - cy, r = 0.3;
+  auto on = [&](int x, int y) { return x >= 0 && x < 5 && y >= 0 && y < 7 && g[y * 5 + x] == '#'; };
+  const int sx = fx < 0.5 ? -1 : 1, sy = fy < 0.5 ? -1 : 1;
+  if (!on(cx + sx, cy) && !on(cx, cy + sy)) {
+    const double dx = std::max(0.0, std::abs(fx - 0.5) - (0.5 - r)), dy = std::max(0.0, std::abs(fy - 0.5) - (0.5 - r));
+    if (dx * dx + dy * dy > r * r) return false;
+  }
+  return true;
+}
+
+// Draws text of `cell` pixels per font cell with its top-left at (x0, y0);
+// `smooth` takes 4 x 4 samples per pixel, else one (hard edges for keyed
+// pictures). `shade` gives the colour at a height 0-1 within the letters.
+template <typename Shade>
+void drawText(Canvas& c, const std::string& text, double x0, double y0, double cell, bool smooth, Shade shade) {
+  const int n = smooth ? 4 : 1;
+  const int x1 = static_cast<int>(x0 + cell * (text.size() * 6.0 - 1)) + 1, y1 = static_cast<int>(y0 + cell * 7) + 1;
+  for (int y = static_cast<int>(y0); y <= y1; ++y)
+    for (int x = static_cast<int>(x0); x <= x1; ++x) {
+      int hits = 0;
+      for (int sy = 0; sy < n; ++sy)
+        for (int sx = 0; sx < n; ++sx) {
+          const double px = x + (sx + 0.5) / n, py = y + (sy + 0.5) / n;
+          hits += inText(text, (px - x0) / cell, (py - y0) / cell);
+        }
+      if (hits) c.blend(x, y, shade((y + 0.5 - y0) / (cell * 7)), static_cast<double>(hits) / (n * n));
+    }
+}
+
+Canvas background() {
+  Canvas c(800, 600, rgb(0));
+  const Colour top = rgb(0x081040), horizon = rgb(0x583478);
+  for (int y = 0; y < 600; ++y) {
+    const double t = std::pow(std::min(1.0, y / 520.0), 1.6);
+    for (int x = 0; x < 800; ++x) c.at(x, y) = mix(top, horizon, t);
+  }
+  // A few faint fixed stars.
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  for (int i = 0; i < 90; ++i) {
+    const int x = static_cast<int>(next() % 800), y = static_cast<int>(next() % 380);
+    c.blend(x, y, rgb(0xC8D0FF), 0.25 + (next() % 100) / 250.0);
+  }
+  // The hill line, smoothed along its edge.
+  const Colour hill = rgb(0x0C0818);
+  for (int x = 0; x < 800; ++x) {
+    const double edge = 528 + 22 * std::sin(x / 95.0) + 10 * std::sin(x / 41.0 + 1.3) + 4 * std::sin(x / 13.0);
+    for (int y = static_cast<int>(edge) - 1; y < 600; ++y) c.blend(x, y, hill, std::clamp(y + 1 - edge, 0.0, 1.0));
+  }
+  return c;
+}
+
+Canvas moon() {
+  Canvas c(160, 160, rgb(0, 0));
+  const Colour face = rgb(0xF4EED2), shade = rgb(0xD8D0B4);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const double dx = x + 0.5 - 80, dy = y + 0.5 - 80, d = std::sqrt(dx * dx + dy * dy);
+      // The disc, a soft rim, then a faint halo.
+      const double disc = std::clamp(56.5 - d, 0.0, 1.0);
+      const double halo = d < 56 ? 0 : 0.35 * std::pow(std::clamp((78 - d) / 22, 0.0, 1.0), 2);
+      Colour p = face;
+      constexpr std::array<std::array<double, 3>, 3> Craters{{{-18, -10, 12}, {14, 16, 9}, {10, -22, 6}}};
+      for (const auto& [mx, my, mr] : Craters) {
+        const double md = std::hypot(dx - mx, dy - my);
+        if (md < mr) p = mix(p, shade, 0.6 * (1 - md / mr));
+      }
+      p.a = std::max(disc, halo);
+      c.at(x, y) = p;
+    }
+  return c;
+}
+
+Canvas logo() {
+  Canvas c(480, 140, rgb(0, 0));
+  const double cell = 18.5, x0 = (480 - cell * 23) / 2, y0 = (140 - cell * 7) / 2;
+  drawText(c, "QARN", x0 + 4, y0 + 4, cell, true, [](double) { return rgb(0x100818, 0.55); });
+  drawText(c, "QARN", x0, y0, cell, true, [](double t) { return mix(rgb(0xFFF6D8), rgb(0xE0A848), t); });
+  return c;
+}
+
+Canvas stars() {
+  Canvas c(128, 32, rgb(0, 0));
+  const double arms[4] = {5, 9, 14, 9}, cores[4] = {2.0, 2.6, 3.4, 2.6};
+  for (int f = 0; f < 4; ++f)
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const double dx = std::abs(x + 0.5 - 16), dy = std::abs(y + 0.5 - 16);
+        const double d = std::hypot(dx, dy);
+        const double core = std::clamp(1.2 - d / cores[f], 0.0, 1.0);
+        auto arm = [&](double along, double across) {
+          return along < arms[f] ? std::clamp(1 - across / 1.3, 0.0, 1.0) * (1 - along / arms[f]) : 0.0;
+        };
+        const double k = std::max({core, arm(dx, dy), arm(dy, dx)});
+        if (k > 0) c.blend(f * 32 + x, y, mix(rgb(0xFFFFFF), rgb(0xB8D0FF), d / 16), k);
+      }
+  return c;
+}
+
+Canvas menu() {
+  Canvas c(240, 112, rgb(0x00FF00));
+  const char* labels[2] = {"START", "EXIT"};
+  for (int b = 0; b < 2; ++b) {
+    const int top = b * 56;
+    // A plate with rounded corners and a thin border, hard-edged on the key.
+    for (int y = 0; y < 56; ++y)
+      for (int x = 0; x < 240; ++x) {
+        const double dx = std::max(0.0, std::abs(x + 0.5 - 120) - 98), dy = std::max(0.0, std::abs(y + 0.5 - 28) - 14);
+        const double d = std::hypot(dx, dy);
+        if (d <= 10) c.at(x, top + y) = d > 8.5 ? rgb(0xC8A050) : mix(rgb(0x2A2050), rgb(0x141030), y / 56.0);
+      }
+    const std::string text = labels[b];
+    const double cell = 5.5, x0 = 120 - cell * (text.size() * 6.0 - 1) / 2, y0 = top + 28 - cell * 3.5;
+    drawText(c, text, x0, y0, cell, true, [](double t) { return mix(rgb(0xFFF6E0), rgb(0xE8C070), t); });
+  }
+  return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string dir = argc > 1 ? argv[1] : "sample/Graph";
+  const struct {
+    const char* name;
+    Canvas (*make)();
+  } pictures[] = {{"title_bg", background}, {"title_moon", moon}, {"title_logo", logo},
+                  {"title_star", stars},    {"title_menu", menu}};
+  for (const auto& p : pictures) {
+    const std::string path = dir + "/" + p.name + ".png";
+    if (!writePng(path, p.make())) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
