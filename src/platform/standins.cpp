@@ -20,24 +20,3 @@ int DXGLsetCacheBudget() { return 1; }
 int DXGLclearCache() { return 1; }
 int DXGLpauseLoader(int) { return 1; }
 
-// ---- movies ----
-int32_t MovieClosing;
-int MOVinit() {
-  CALLrecord("MOVinit");
-  return 1;
-}
-void MOVterm() { CALLrecord("MOVterm"); }
-int MOVpollEvents() { return CALLresult("MOVpollEvents", 0); }
-int MOVsuspendAll() {
-  CALLrecord("MOVsuspendAll");
-  return 1;
-}
-int MOVresumeAll() {
-  CALLrecord("MOVresumeAll");
-  return 1;
-}
-int MOVanyPlaying() { return CALLresult("MOVanyPlaying", 0); }
-int MOVclose(int slot) {
-  CALLrecord("MOVclose(%d)", slot);
-  return 1;
-}

@@ -15,6 +15,7 @@
 #include "platform/movie/movie.h"
 #include "script/registers.h"
 #include "support/engine_fixture.h"
+#include "support/movie_fixture.h"
 
 namespace {
 
@@ -108,10 +109,14 @@ TEST_F(WindowTest, CloseButtonAsksTheScripts) {
   EXPECT_EQ(TESTcallsMatching({"SYSexCmd(19"}),
             (std::vector<std::string>{"SYSexCmd(19,-1,-1,0x1F1)", "SYSexCmd(19,-1,-1,0x101)"}));
   // A running movie is closed first; a pending quit asks nothing.
-  CALLentries().clear();
-  CALLsetResult("MOVanyPlaying", 1);
-  send(WM_SYSCOMMAND, SC_CLOSE);
-  EXPECT_EQ(count("MOVclose(-1)"), 1);
+  {
+    TestPlayingMovie movie;
+    ASSERT_TRUE(movie.playing());
+    CALLentries().clear();
+    send(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_EQ(count("MOVclose(-1)"), 1);
+    EXPECT_EQ(MOVanyPlaying(), 0);
+  }
   CALLentries().clear();
   RegisterFile[10] = 1;
   send(WM_SYSCOMMAND, SC_CLOSE);
