@@ -1,15 +1,8 @@
 #include "support/movie_fixture.h"
 
-#include <filesystem>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/app/environment.h"
-#include "platform/movie/movie.h"
-#include "support/files_fixture.h"
-#include "support/fpk_writer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -180,16 +173,4 @@ std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec) {
   avformat_free_context(oc);
   if (!ok) return {};
   return sink.bytes;
-}
-
-TestPlayingMovie::TestPlayingMovie(int slot) : savedGame_(HostGameFolder) {
-  std::filesystem::create_directories(game_.path() / "Movie");
-  TESTwriteFile((game_.path() / "Movie" / "t.mpg").string(), TESTencodeMovie({64, 48, 25, true, false}));
-  TESTuseGameFolder(game_.str());
-  playing_ = MOVopen(slot, "t", -1, 0, 0, -1, -1, 1, 1, 1.0f, -1, -1) == 1 && MOVanyPlaying() == 1;
-}
-
-TestPlayingMovie::~TestPlayingMovie() {
-  MOVterm();
-  TESTuseGameFolder(savedGame_);
 }

@@ -18,20 +18,3 @@ uint32_t TESTmovieColour(int k);
 // True when two 0xRRGGBB colours differ by at most `tolerance` per channel.
 bool TESTcolourNear(uint32_t a, uint32_t b, int tolerance = 10);
 
-#include <string>
-
-#include "support/engine_fixture.h"
-
-// A generated movie playing in `slot` (bound to no cell) from a temporary
-// game folder; the destructor closes every slot and puts the folders back.
-class TestPlayingMovie {
- public:
-  explicit TestPlayingMovie(int slot = 0);
-  ~TestPlayingMovie();
-  bool playing() const { return playing_; }
-
- private:
-  TempDir game_;
-  std::string savedGame_;
-  bool playing_ = false;
-};

@@ -13,7 +13,7 @@
 #include "script/registers.h"
 #include "script/vm/vm.h"
 #include "support/engine_fixture.h"
-#include "support/movie_fixture.h"
+#include "support/movie_play_fixture.h"
 #include "support/script_image.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/movie/movie.h"
 #include "script/registers.h"
 #include "support/engine_fixture.h"
-#include "support/movie_fixture.h"
+#include "support/movie_play_fixture.h"
 
 namespace {
 
