@@ -135,16 +135,19 @@ bool convertArguments(const char* arguments, std::vector<std::string>* argv) {
   return true;
 }
 
-// Hands one waiting message on to the window; a quit is kept for the loop.
-void pumpOne(std::deque<HostMsg>* kept) {
+// Hands the waiting messages on to the window, so it keeps painting and
+// answering; a quit is kept for the main loop.
+void drainMessages(std::deque<HostMsg>* kept) {
   HostMsg m;
-  if (!HOSTevents().poll(&m)) return;
-  if (m.message == WM_QUIT) {
-    kept->push_back(m);
-    return;
+  // Bounded: a handler that posts a message must not keep the pass going.
+  for (int n = 0; n < 64 && HOSTevents().poll(&m); ++n) {
+    if (m.message == WM_QUIT) {
+      kept->push_back(m);
+      continue;
+    }
+    INPtakeMessage(m);
+    WINmainProc(MainWindow, m.message, m.wParam, m.lParam);
   }
-  INPtakeMessage(m);
-  WINmainProc(MainWindow, m.message, m.wParam, m.lParam);
 }
 
 int start(LaunchRequest r, bool wait) {
@@ -156,7 +159,7 @@ int start(LaunchRequest r, bool wait) {
   std::deque<HostMsg> kept;
   int status = 0;
   while (!launcher.finished(child, &status)) {
-    pumpOne(&kept);
+    drainMessages(&kept);
     std::this_thread::sleep_for(std::chrono::milliseconds(16));
   }
   for (const HostMsg& m : kept) HOSTevents().post(m);

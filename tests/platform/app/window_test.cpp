@@ -11,6 +11,7 @@
 #include "platform/app/runner.h"
 #include "platform/app/window.h"
 #include "platform/display/display.h"
+#include "platform/host/clock.h"
 #include "platform/host/messages.h"
 #include "platform/movie/movie.h"
 #include "script/registers.h"
@@ -59,6 +60,21 @@ TEST_F(WindowTest, AltEnterSwitchesInTwoHalvesAndIgnoresASecondRequest) {
             (std::vector<std::string>{"MOVsuspendAll", "DXGLsaveSurfaces", "DXGLreset(800,600,32,0x304)",
                                       "MOVresumeAll", "INPrecreate", "OGGrefresh", "MOVsuspendAll", "DXGLsaveSurfaces",
                                       "DXGLreset(800,600,32,0x300)", "MOVresumeAll", "INPrecreate", "OGGrefresh"}));
+}
+
+TEST_F(WindowTest, AMovieKeepsItsPlaceAcrossASwitch) {
+  TestPlayingMovie movie;
+  ASSERT_TRUE(movie.playing());
+  HOSTclock().advance(200);
+  const int64_t before = MovieSlotTable[0].player->position();
+  EXPECT_EQ(before, 2000000);
+  send(WM_SYSKEYDOWN, VK_RETURN);
+  EXPECT_EQ(MovieSuspendStack.depth, 0);
+  EXPECT_EQ(MovieSlotTable[0].player->position(), before);
+  EXPECT_EQ(MovieSlotTable[0].paused, 0);
+  pump();
+  HOSTclock().advance(100);
+  EXPECT_EQ(MovieSlotTable[0].player->position(), before + 1000000);
 }
 
 TEST_F(WindowTest, SwitchKeepsCursorAndMouse) {
