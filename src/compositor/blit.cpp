@@ -5,42 +5,17 @@
 #include <cstring>
 #include <vector>
 
+#include "compositor/kernel_geometry.h"
 #include "compositor/kernels.h"
 #include "compositor/pipeline.h"
 #include "platform/display/display.h"
 
 namespace {
 
-struct Box {
-  int64_t left, top, right, bottom;
-  bool empty() const { return right <= left || bottom <= top; }
-};
-
-Box boxOf(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-// Clips b to clip and moves a's edges by the same amounts; false when b is
-// left empty.
-bool clipPair(Box& a, Box& b, const Box& clip) {
-  if (clip.left > b.left) {
-    a.left += clip.left - b.left;
-    b.left = clip.left;
-  }
-  if (clip.top > b.top) {
-    a.top += clip.top - b.top;
-    b.top = clip.top;
-  }
-  if (clip.right < b.right) {
-    a.right += clip.right - b.right;
-    b.right = clip.right;
-  }
-  if (clip.bottom < b.bottom) {
-    a.bottom += clip.bottom - b.bottom;
-    b.bottom = clip.bottom;
-  }
-  return !b.empty();
-}
-
-Box bounds(const SurfRec* r) { return {0, 0, r->width, r->height}; }
+using kgeo::bounds;
+using kgeo::Box;
+using kgeo::boxOf;
+using kgeo::clipPair;
 
 DrawRowFn rowFor(const PipeParams& p, int* vectorWidth) {
   DrawRowSet set = DRAWrowsFor(DRAWcurrentPath());
@@ -91,12 +66,8 @@ int DRAWblit(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int32_
           dstRect->top + (src.bottom - src.top)};
   if (srcClip && !clipPair(dst, src, boxOf(*srcClip))) return 1;
   if (dstClip && !clipPair(src, dst, boxOf(*dstClip))) return 1;
-  SurfRec* rs = SURFget(srcSurf);
-  if (!rs) return 0;
-  SurfRec* rd = SURFget(dstSurf);
-  if (!rd) return 0;
-  if (!DXGLlockRec(rs, 1) || !DXGLlockRec(rd, 1)) return 0;
-  if (rs->bytesPerPixel != 4 || rd->bytesPerPixel != 4) return 1;
+  SurfRec *rs, *rd;
+  if (int done = kgeo::lockSurfaces({{srcSurf, &rs}, {dstSurf, &rd}}); done >= 0) return done;
   if (!clipPair(dst, src, bounds(rs)) || !clipPair(src, dst, bounds(rd))) return 1;
 
   const PipeParams p = DRAWnormalise(CurDrawParams, toneAdds, colourKey);
@@ -124,12 +95,8 @@ int DRAWblitScaled(int dstSurf, const Rect* dstRect, const Rect* dstClip, const 
   if (!dstRect || !srcRect) return 1;
   const Box dr = boxOf(*dstRect);
   if (dr.empty()) return 1;
-  SurfRec* rs = SURFget(srcSurf);
-  if (!rs) return 0;
-  SurfRec* rd = SURFget(dstSurf);
-  if (!rd) return 0;
-  if (!DXGLlockRec(rs, 1) || !DXGLlockRec(rd, 1)) return 0;
-  if (rs->bytesPerPixel != 4 || rd->bytesPerPixel != 4) return 1;
+  SurfRec *rs, *rd;
+  if (int done = kgeo::lockSurfaces({{srcSurf, &rs}, {dstSurf, &rd}}); done >= 0) return done;
 
   const int64_t rx = (static_cast<int64_t>(srcRect->right) - srcRect->left) * 65536 / (dr.right - dr.left);
   const int64_t ry = (static_cast<int64_t>(srcRect->bottom) - srcRect->top) * 65536 / (dr.bottom - dr.top);

@@ -3,12 +3,12 @@
 // to the source surface and skips columns outside either surface.
 #include "compositor/ext_fill_wave.h"
 
-#include "compositor/fill_mask_geometry.h"
+#include "compositor/kernel_geometry.h"
 #include "compositor/fill_mask_pipeline.h"
 #include "script/vm/maths.h"
 #include "shared/arith.h"
 
-using fm::Box;
+using kgeo::Box;
 
 FillMaskRowSet DRAWfillMaskRowsFor(DrawPath path) {
   switch (path) {
@@ -25,17 +25,17 @@ int DRAWextFill(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int
   Box dst{dstRect->left, dstRect->top, dstRect->left + (static_cast<int64_t>(srcRect->right) - srcRect->left),
           dstRect->top + (static_cast<int64_t>(srcRect->bottom) - srcRect->top)};
   Box unused = dst;
-  if (dstClip && !fm::clipPair(unused, dst, fm::boxOf(*dstClip))) return 1;
+  if (dstClip && !kgeo::clipPair(unused, dst, kgeo::boxOf(*dstClip))) return 1;
   SurfRec* rd = SURFget(dstSurf);
   if (!rd || !DXGLlockRec(rd, 1)) return 0;
   if (rd->bytesPerPixel != 4) return 1;
-  dst = fm::intersect(dst, fm::bounds(rd));
+  dst = kgeo::intersect(dst, kgeo::bounds(rd));
   if (dst.empty()) return 1;
 
   // The colour goes through the tone step unpacked; its weight has no -1.
   const PipeParams p = DRAWnormalise(CurDrawParams, toneAdds, NoColourKey);
   int16_t s[4];
-  pix::unpack(static_cast<uint32_t>(fm::paramsOrZero(extParams)[0]), s);
+  pix::unpack(static_cast<uint32_t>(kgeo::paramsOrZero(extParams)[0]), s);
   if (p.tone < 255) {
     const int16_t f = static_cast<int16_t>((p.tone + 1) >> 1);
     for (int i = 0; i < 3; ++i) s[i] = pix::sra(pix::mul_lo(s[i], f), 7);
@@ -49,7 +49,7 @@ int DRAWextFill(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int
   const FillMaskRowSet set = DRAWfillMaskRowsFor(DRAWcurrentPath());
   const FillRowFn row = set.fill ? set.fill[fp.mode] : &pix::fillRowRef;
   const int w = static_cast<int>(dst.width());
-  for (int64_t y = dst.top; y < dst.bottom; ++y) row(fm::pixelAt(rd, dst.left, y), w, fp);
+  for (int64_t y = dst.top; y < dst.bottom; ++y) row(kgeo::pixelAt(rd, dst.left, y), w, fp);
   return 1;
 }
 
@@ -57,20 +57,16 @@ int DRAWextWave(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int
                 const Rect* srcRect, const Rect* srcClip, const int32_t*, int32_t, int32_t, int32_t,
                 int32_t* extParams, const int32_t* toneAdds, int32_t, uint32_t colourKey) {
   if (!dstRect || !srcRect) return 1;
-  const Box src = fm::boxOf(*srcRect);
+  const Box src = kgeo::boxOf(*srcRect);
   const Box dst{dstRect->left, dstRect->top, dstRect->left + src.width(), dstRect->top + src.height()};
-  Box sc = srcClip ? fm::boxOf(*srcClip) : src;
-  SurfRec* rs = SURFget(srcSurf);
-  if (!rs) return 0;
-  SurfRec* rd = SURFget(dstSurf);
-  if (!rd) return 0;
-  if (!DXGLlockRec(rs, 1) || !DXGLlockRec(rd, 1)) return 0;
-  if (rs->bytesPerPixel != 4 || rd->bytesPerPixel != 4) return 1;
-  sc = fm::intersect(sc, fm::bounds(rs));
-  const Box clip = fm::intersect(dstClip ? fm::boxOf(*dstClip) : fm::bounds(rd), fm::bounds(rd));
+  Box sc = srcClip ? kgeo::boxOf(*srcClip) : src;
+  SurfRec *rs, *rd;
+  if (int done = kgeo::lockSurfaces({{srcSurf, &rs}, {dstSurf, &rd}}); done >= 0) return done;
+  sc = kgeo::intersect(sc, kgeo::bounds(rs));
+  const Box clip = kgeo::intersect(dstClip ? kgeo::boxOf(*dstClip) : kgeo::bounds(rd), kgeo::bounds(rd));
   if (sc.empty() || clip.empty() || src.width() <= 0) return 1;
 
-  const int32_t* P = fm::paramsOrZero(extParams);
+  const int32_t* P = kgeo::paramsOrZero(extParams);
   const PipeParams p = DRAWnormalise(CurDrawParams, toneAdds, colourKey);
   const DrawRowSet set = DRAWrowsFor(DRAWcurrentPath());
   const DrawRowFn fast = set.rows ? set.rows[p.variant] : &pix::rowRef;
@@ -98,9 +94,9 @@ int DRAWextWave(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int
     if (clip.right - start < hi) hi = clip.right - start;
     if (rs->width - src.left < hi) hi = rs->width - src.left;
     if (lo >= hi) continue;
-    uint32_t* d = fm::pixelAt(rd, start + lo, y);
-    const uint32_t* s = fm::pixelAt(rs, src.left + lo, r);
-    const DrawRowFn row = rs == rd && fm::readsOwnWrites(s, d, vw) ? &pix::rowRef : fast;
+    uint32_t* d = kgeo::pixelAt(rd, start + lo, y);
+    const uint32_t* s = kgeo::pixelAt(rs, src.left + lo, r);
+    const DrawRowFn row = rs == rd && kgeo::readsOwnWrites(s, d, vw) ? &pix::rowRef : fast;
     row(d, s, static_cast<int>(hi - lo), p);
   }
   return 1;

@@ -7,6 +7,7 @@
 
 #include "compositor/ext_geometry.h"
 #include "compositor/ext_halve.h"
+#include "compositor/kernel_geometry.h"
 #include "platform/display/display.h"
 #include "scene/text/text_settings.h"
 #include "shared/arith.h"
@@ -50,12 +51,8 @@ int DRAWextHalve(int dstSurf, const Rect* dstRect, const Rect* dstClip, const in
   Rect h{0, 0, hw, hh};  // half-size pixels from the source rectangle's top-left
   if (srcClip && !DXGLclipRect(&d, &h, srcClip)) return 1;
   if (dstClip && !DXGLclipRect(&h, &d, dstClip)) return 1;
-  SurfRec* rs = SURFget(srcSurf);
-  if (!rs) return 0;
-  SurfRec* rd = SURFget(dstSurf);
-  if (!rd) return 0;
-  if (!DXGLlockRec(rs, 1) || !DXGLlockRec(rd, 1)) return 0;
-  if (rs->bytesPerPixel != 4 || rd->bytesPerPixel != 4) return 1;
+  SurfRec *rs, *rd;
+  if (int done = kgeo::lockSurfaces({{srcSurf, &rs}, {dstSurf, &rd}}); done >= 0) return done;
   const Rect dstBounds{0, 0, rd->width, rd->height};
   if (!DXGLclipRect(&h, &d, &dstBounds)) return 1;
 

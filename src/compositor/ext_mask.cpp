@@ -2,10 +2,10 @@
 // surface is not drawn, and every rectangle is finally cut to its surface.
 #include "compositor/ext_mask.h"
 
-#include "compositor/fill_mask_geometry.h"
+#include "compositor/kernel_geometry.h"
 #include "compositor/fill_mask_pipeline.h"
 
-using fm::Box;
+using kgeo::Box;
 
 namespace {
 
@@ -15,19 +15,15 @@ int maskDraw(MaskKind kind, int dstSurf, const Rect* dstRect, const Rect* dstCli
              const Rect* srcClip, int32_t maskSurf, const int32_t* extParams, const int32_t* toneAdds,
              uint32_t colourKey) {
   if (!dstRect || !srcRect) return 1;
-  Box src = fm::boxOf(*srcRect);
+  Box src = kgeo::boxOf(*srcRect);
   Box dst{dstRect->left, dstRect->top, dstRect->left + src.width(), dstRect->top + src.height()};
-  if (srcClip && !fm::clipPair(dst, src, fm::boxOf(*srcClip))) return 1;
-  if (dstClip && !fm::clipPair(src, dst, fm::boxOf(*dstClip))) return 1;
-  SurfRec* rs = SURFget(srcSurf);
-  SurfRec* rd = SURFget(dstSurf);
-  SurfRec* rm = SURFget(maskSurf);
-  if (!rs || !rd || !rm) return 0;
-  if (!DXGLlockRec(rs, 1) || !DXGLlockRec(rd, 1) || !DXGLlockRec(rm, 1)) return 0;
-  if (rs->bytesPerPixel != 4 || rd->bytesPerPixel != 4 || rm->bytesPerPixel != 4) return 1;
-  if (src.empty() || !fm::clipPair(dst, src, fm::bounds(rs)) || !fm::clipPair(src, dst, fm::bounds(rd))) return 1;
+  if (srcClip && !kgeo::clipPair(dst, src, kgeo::boxOf(*srcClip))) return 1;
+  if (dstClip && !kgeo::clipPair(src, dst, kgeo::boxOf(*dstClip))) return 1;
+  SurfRec *rs, *rd, *rm;
+  if (int done = kgeo::lockSurfaces({{srcSurf, &rs}, {dstSurf, &rd}, {maskSurf, &rm}}); done >= 0) return done;
+  if (src.empty() || !kgeo::clipPair(dst, src, kgeo::bounds(rs)) || !kgeo::clipPair(src, dst, kgeo::bounds(rd))) return 1;
 
-  const int32_t* P = fm::paramsOrZero(extParams);
+  const int32_t* P = kgeo::paramsOrZero(extParams);
   // Mask position = source position + offset; the offset is fixed by the
   // caller's rectangle, so clipping never shifts the mask.
   int64_t ox = 0, oy = 0;
@@ -36,7 +32,7 @@ int maskDraw(MaskKind kind, int dstSurf, const Rect* dstRect, const Rect* dstCli
     oy = static_cast<int64_t>(P[5]) - srcRect->top;
   }
   const Box maskInSource{-ox, -oy, rm->width - ox, rm->height - oy};
-  if (!fm::clipPair(dst, src, maskInSource)) return 1;
+  if (!kgeo::clipPair(dst, src, maskInSource)) return 1;
 
   MaskParams m;
   m.pipe = DRAWnormalise(CurDrawParams, toneAdds, colourKey);
@@ -55,10 +51,10 @@ int maskDraw(MaskKind kind, int dstSurf, const Rect* dstRect, const Rect* dstCli
   }
   const int w = static_cast<int>(dst.width());
   for (int64_t j = 0; j < dst.height(); ++j) {
-    uint32_t* d = fm::pixelAt(rd, dst.left, dst.top + j);
-    const uint32_t* s = fm::pixelAt(rs, src.left, src.top + j);
-    const uint32_t* mk = fm::pixelAt(rm, src.left + ox, src.top + oy + j);
-    const bool hazard = (rs == rd && fm::readsOwnWrites(s, d, vw)) || (rm == rd && fm::readsOwnWrites(mk, d, vw));
+    uint32_t* d = kgeo::pixelAt(rd, dst.left, dst.top + j);
+    const uint32_t* s = kgeo::pixelAt(rs, src.left, src.top + j);
+    const uint32_t* mk = kgeo::pixelAt(rm, src.left + ox, src.top + oy + j);
+    const bool hazard = (rs == rd && kgeo::readsOwnWrites(s, d, vw)) || (rm == rd && kgeo::readsOwnWrites(mk, d, vw));
     (hazard ? ref : fast)(d, s, mk, w, m);
   }
   return 1;

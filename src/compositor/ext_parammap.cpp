@@ -4,27 +4,23 @@
 #include "compositor/ext_parammap.h"
 
 
-#include "compositor/fill_mask_geometry.h"
+#include "compositor/kernel_geometry.h"
 #include "compositor/fill_mask_pipeline.h"
 #include "scene/tables/table_store.h"
 
-using fm::Box;
+using kgeo::Box;
 
 int DRAWextParamMap(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int32_t*, int srcSurf,
                     const Rect* srcRect, const Rect*, const int32_t*, int32_t extParam0, int32_t, int32_t,
                     int32_t* extParams, const int32_t* toneAdds, int32_t, uint32_t colourKey) {
   if (!dstRect || !srcRect) return 1;
-  Box src = fm::boxOf(*srcRect);
+  Box src = kgeo::boxOf(*srcRect);
   Box dst{dstRect->left, dstRect->top, dstRect->left + src.width(), dstRect->top + src.height()};
-  SurfRec* rs = SURFget(srcSurf);
-  SurfRec* rd = SURFget(dstSurf);
-  SurfRec* rg = SURFget(extParam0);
-  if (!rs || !rd || !rg) return 0;
-  if (!DXGLlockRec(rs, 1) || !DXGLlockRec(rd, 1) || !DXGLlockRec(rg, 1)) return 0;
-  if (rs->bytesPerPixel != 4 || rd->bytesPerPixel != 4 || rg->bytesPerPixel != 4) return 1;
+  SurfRec *rs, *rd, *rg;
+  if (int done = kgeo::lockSurfaces({{srcSurf, &rs}, {dstSurf, &rd}, {extParam0, &rg}}); done >= 0) return done;
 
   // A map that cannot cover every index draws nothing.
-  const int32_t* P = fm::paramsOrZero(extParams);
+  const int32_t* P = kgeo::paramsOrZero(extParams);
   const int32_t slot = P[0], bitsB = P[1], bitsG = P[2], bitsR = P[3];
   if (slot < 0 || slot >= TableSlotCount) return 1;
   for (int32_t b : {bitsB, bitsG, bitsR})
@@ -33,9 +29,9 @@ int DRAWextParamMap(int dstSurf, const Rect* dstRect, const Rect* dstClip, const
   const uint64_t need = uint64_t{8} << (bitsB + bitsG + bitsR);
   if (!table.block || table.size < need) return 1;
 
-  const Box clip = fm::intersect(dstClip ? fm::boxOf(*dstClip) : fm::bounds(rd), fm::bounds(rd));
+  const Box clip = kgeo::intersect(dstClip ? kgeo::boxOf(*dstClip) : kgeo::bounds(rd), kgeo::bounds(rd));
   if (clip.empty() || src.empty()) return 1;
-  if (!fm::clipPair(dst, src, fm::bounds(rs)) || !fm::clipPair(dst, src, fm::bounds(rg))) return 1;
+  if (!kgeo::clipPair(dst, src, kgeo::bounds(rs)) || !kgeo::clipPair(dst, src, kgeo::bounds(rg))) return 1;
 
   const PipeParams p = DRAWnormalise(CurDrawParams, toneAdds, colourKey);
   const int16_t offB = static_cast<int16_t>(P[4] & 0xFFFF), offG = static_cast<int16_t>(P[5] & 0xFFFF),
@@ -46,8 +42,8 @@ int DRAWextParamMap(int dstSurf, const Rect* dstRect, const Rect* dstClip, const
     return static_cast<uint32_t>(v) >> (8 - bits);
   };
   for (int64_t j = 0; j < dst.height(); ++j) {
-    const uint32_t* s = fm::pixelAt(rs, src.left, src.top + j);
-    const uint32_t* g = fm::pixelAt(rg, src.left, src.top + j);
+    const uint32_t* s = kgeo::pixelAt(rs, src.left, src.top + j);
+    const uint32_t* g = kgeo::pixelAt(rg, src.left, src.top + j);
     const int64_t y = dst.top + j;
     for (int64_t i = 0; i < dst.width(); ++i) {
       const uint32_t gp = g[i];
@@ -61,7 +57,7 @@ int DRAWextParamMap(int dstSurf, const Rect* dstRect, const Rect* dstClip, const
       if (tx < clip.left || tx >= clip.right || ty < clip.top || ty >= clip.bottom) continue;
       const uint32_t sp = s[i];
       if (p.keyed && sp == p.key) continue;
-      uint32_t* t = fm::pixelAt(rd, tx, ty);
+      uint32_t* t = kgeo::pixelAt(rd, tx, ty);
       *t = pix::weightedPixel(sp, *t, weight, p);
     }
   }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "compositor/ext_geometry.h"
+#include "compositor/kernel_geometry.h"
 #include "compositor/pipeline.h"
 #include "compositor/quad_walk.h"
 #include "platform/display/display.h"
@@ -100,12 +101,8 @@ int DRAWextRotate(int dstSurf, const Rect* dstRect, const Rect* dstClip, const i
   const int64_t sw = static_cast<int64_t>(sr.right) - sr.left, sh = static_cast<int64_t>(sr.bottom) - sr.top;
   // The pivot divides by the source size.
   if (sw == 0 || sh == 0) return 1;
-  SurfRec* rs = SURFget(srcSurf);
-  if (!rs) return 0;
-  SurfRec* rd = SURFget(dstSurf);
-  if (!rd) return 0;
-  if (!DXGLlockRec(rs, 1) || !DXGLlockRec(rd, 1)) return 0;
-  if (rs->bytesPerPixel != 4 || rd->bytesPerPixel != 4) return 1;
+  SurfRec *rs, *rd;
+  if (int done = kgeo::lockSurfaces({{srcSurf, &rs}, {dstSurf, &rd}}); done >= 0) return done;
   // A mirrored rectangle admits no source position to its inside test.
   if (sw < 0 || sh < 0) return 1;
   if (!DRAWfits32(dw) || !DRAWfits32(dh) || !DRAWfits32(sw) || !DRAWfits32(sh)) return 1;

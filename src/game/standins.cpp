@@ -7,6 +7,7 @@
 #include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/scenario_files.h"
+#include "game/adventure/sound_class.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/surf_keep.h"
 #include "game/adventure/syscmd.h"
@@ -80,6 +81,10 @@ int SNDplaySysVoice(int channel, int code, int variant) {
   return 1;
 }
 int SNDisSysVoicePlaying(int channel) { return channel == 7 ? CALLresult("SNDisSysVoicePlaying", 0) : 0; }
+
+// ---- sound classes ----
+// Start-up values until the sound configuration commands own the table.
+SoundClassRec SoundClassTable = {{4, 4, 4}, {{100, 100}, {100, 100}, {100, 100}}};
 
 // ---- cursor ----
 char CursorName[260];

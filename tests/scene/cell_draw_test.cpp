@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <mutex>
 #include <utility>
 
 #include "compositor/ext_params.h"
 #include "compositor/kernels.h"
 #include "platform/display/display.h"
+#include "platform/movie/movie.h"
 #include "scene/cells/cell_draw.h"
+#include "support/movie_play_fixture.h"
 #include "support/scene_fixture.h"
 #include "support/script_image.h"
 #include "support/surface_fixture.h"
@@ -27,6 +30,8 @@ struct KernelCall {
 };
 KernelCall Last;
 int Calls;
+int WatchedMovie = -1;
+bool MovieLockHeld;
 
 template <int Slot>
 int recordKernel(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int32_t* dstWeights, int srcSurf,
@@ -34,6 +39,11 @@ int recordKernel(int dstSurf, const Rect* dstRect, const Rect* dstClip, const in
                  int32_t, int32_t* extParams, const int32_t* toneAdds, int32_t, uint32_t colourKey) {
   ++Calls;
   Last = KernelCall{};
+  if (WatchedMovie >= 0) {
+    std::mutex& m = MovieSlotTable[WatchedMovie].lock.mutex;
+    MovieLockHeld = !m.try_lock();
+    if (!MovieLockHeld) m.unlock();
+  }
   Last.slot = Slot;
   Last.dst = dstSurf;
   Last.src = srcSurf;
@@ -263,6 +273,22 @@ TEST_F(CellDrawTest, EffectsChooseTheirSlotAndParameters) {
   EXPECT_EQ(Last.slot, 34);
   EXPECT_EQ(Last.param0, 0);
   DRAWfreeExtParams(1);
+}
+
+TEST_F(CellDrawTest, DrawingAMoviesCellHoldsItsLock) {
+  TestPlayingMovie movie(2);
+  ASSERT_TRUE(movie.playing());
+  cell();
+  WatchedMovie = 2;
+  CELLdraw(1001, 1, nullptr);
+  EXPECT_FALSE(MovieLockHeld);  // the movie shows in no cell
+  const int32_t bound = MovieSlotTable[2].cell;
+  MovieSlotTable[2].cell = 1;
+  CELLdraw(1001, 1, nullptr);
+  EXPECT_TRUE(MovieLockHeld);
+  MovieSlotTable[2].cell = bound;
+  WatchedMovie = -1;
+  EXPECT_EQ(Calls, 2);
 }
 
 TEST_F(CellDrawTest, SetClipSharesEntriesAndRefusesTheSeventeenth) {

@@ -12,6 +12,7 @@
 #include "scene/cells/composition.h"
 #include "scene/text/message_keys.h"
 #include "scene/text/message_window.h"
+#include "support/movie_play_fixture.h"
 #include "support/scene_fixture.h"
 #include "support/script_image.h"
 #include "support/surface_fixture.h"
@@ -210,9 +211,9 @@ TEST_F(CompositionTest, MoviePollReachesOnlyTheOverlayPass) {
   dot(2, Red, 30, 30, 0)->overlayMode = 2;
   CELLcompose();
   DXGLfill(BackBufferSlot, nullptr, White);
-  CALLsetResult("MOVpollEvents", 1);
+  TestPlayingMovie movie;  // its poll asks for a full redraw
+  ASSERT_TRUE(movie.playing());
   CELLcompose();
-  CALLsetResult("MOVpollEvents", 0);
   EXPECT_EQ(back(10, 10), White);  // the plain cell was not redrawn
   EXPECT_EQ(back(30, 30), Red);    // the sprite was
   EXPECT_TRUE(sameRect(box(), Rect{30, 30, 34, 34}));

@@ -21,6 +21,7 @@
 #include "platform/display/display.h"
 #include "platform/host/host.h"
 #include "platform/input/input.h"
+#include "platform/movie/movie.h"
 #include "platform/sound/sound.h"
 #include "scene/cells/composition.h"
 #include "script/registers.h"
@@ -28,6 +29,7 @@
 void TESTresetEngine() {
   // A start-up that failed half way leaves the sound device open; its audio
   // thread must be gone before the clock is replaced.
+  MOVterm();  // decoder threads read the clock
   OGGshutdown();
   DSLrelease();
   HOSTstart(true);
@@ -83,6 +85,7 @@ void TESTresetEngine() {
 
 void EngineTest::TearDown() {
   CALLsetRecording(false);
+  MOVterm();
   OGGshutdown();
   DSLrelease();
   SYSsetDebugLogSink(nullptr);

@@ -34,7 +34,7 @@ bool SYSsetDebugLogFile(const std::string& path) {
   if (logFile) std::fclose(logFile);
   logFile = nullptr;
   if (path.empty()) return true;
-  logFile = std::fopen(path.c_str(), "a");
+  logFile = std::fopen(path.c_str(), "ae");  // not inherited by launched programs
   return logFile != nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/files/scramble_settings.h"
 #include "platform/host/host.h"
 #include "platform/host/instance_lock.h"
+#include "platform/host/launcher.h"
 #include "platform/host/messages.h"
 #include "platform/input/input.h"
 #include "scene/text/text_settings.h"
@@ -48,6 +49,7 @@ bool SYSdispatchMessages() {
 
 bool SYSloopTurn() {
   if (!SYSdispatchMessages()) return false;
+  HOSTreapChildren();  // programs started without a wait leave no zombies
   const int32_t now = TIMERnowMs(&ClockState);
   int32_t wait = 0;
   int frames = SYSpaceTurn(now, &wait);

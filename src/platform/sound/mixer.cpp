@@ -237,6 +237,12 @@ void MIXstop() {
   m.hook = nullptr;
 }
 
+int MIXoutputRate() {
+  Mixer& m = mixer();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  return m.rate;
+}
+
 void MIXsetBlockHook(MixBlockHook hook) {
   Mixer& m = mixer();
   std::lock_guard<std::mutex> lock(m.mutex);

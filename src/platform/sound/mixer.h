@@ -50,6 +50,8 @@ using MixBlockHook = void (*)(const MixChannelReport* reports);
 void MIXstart(int rate, int channels, int bits);
 // Frees every channel buffer and stream.
 void MIXstop();
+// The output rate in frames per second.
+int MIXoutputRate();
 void MIXsetBlockHook(MixBlockHook hook);
 // The device's render function (an AudioRenderFn).
 void MIXrender(void* context, uint8_t* out, int frames);

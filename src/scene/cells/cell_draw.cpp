@@ -5,6 +5,7 @@
 #include "compositor/ext_params.h"
 #include "compositor/kernels.h"
 #include "platform/display/display.h"
+#include "platform/movie/movie.h"
 #include "script/vm/cells.h"
 #include "shared/arith.h"
 
@@ -150,7 +151,11 @@ void CELLdraw(int dstSurface, int cell, const Rect* clip) {
     param0 = p[0];
     params = p + 1;
   }
+  // A running movie writes its frames into this cell's source: hold its lock.
+  const int movie = MOVfindByCell(cell);
+  const int locked = movie >= 0 ? MOVlockSlot(movie) : 0;
   DrawKernelTablePtr[slot](dst, &drect, &dclip, weights, src, &srect, rs ? &sclip : nullptr, mult, param0, 0, 0,
                            params, toneAdds, 0, c->colourKey);
+  if (locked) MOVunlockSlot(movie);
   CurDrawParams = nullptr;
 }

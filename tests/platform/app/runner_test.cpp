@@ -8,10 +8,12 @@
 #include "platform/app/window.h"
 #include "platform/display/display.h"
 #include "platform/host/messages.h"
+#include "platform/movie/movie.h"
 #include "scene/cells/composition.h"
 #include "script/registers.h"
 #include "script/vm/vm.h"
 #include "support/engine_fixture.h"
+#include "support/movie_play_fixture.h"
 #include "support/scene_fixture.h"
 #include "support/script_image.h"
 
@@ -167,8 +169,10 @@ TEST_F(RunnerTest, CursorPassSeesWhatTheOverlayPassDrew) {
 }
 
 TEST_F(RunnerTest, MoviePollRequestsAFullRedrawBeforeTheChangedPass) {
-  CALLsetResult("MOVpollEvents", 1);
+  TestPlayingMovie movie;
+  ASSERT_TRUE(movie.playing());
   SYSrunFrames(1);
+  EXPECT_EQ(MOVpollEvents(), 1);  // what the frame's poll said too
   // The flag is cleared after the overlay pass, whatever the movie said.
   EXPECT_EQ(RedrawAllFlag, 0);
 }

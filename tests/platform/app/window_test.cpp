@@ -11,10 +11,12 @@
 #include "platform/app/runner.h"
 #include "platform/app/window.h"
 #include "platform/display/display.h"
+#include "platform/host/clock.h"
 #include "platform/host/messages.h"
 #include "platform/movie/movie.h"
 #include "script/registers.h"
 #include "support/engine_fixture.h"
+#include "support/movie_play_fixture.h"
 
 namespace {
 
@@ -58,6 +60,21 @@ TEST_F(WindowTest, AltEnterSwitchesInTwoHalvesAndIgnoresASecondRequest) {
             (std::vector<std::string>{"MOVsuspendAll", "DXGLsaveSurfaces", "DXGLreset(800,600,32,0x304)",
                                       "MOVresumeAll", "INPrecreate", "OGGrefresh", "MOVsuspendAll", "DXGLsaveSurfaces",
                                       "DXGLreset(800,600,32,0x300)", "MOVresumeAll", "INPrecreate", "OGGrefresh"}));
+}
+
+TEST_F(WindowTest, AMovieKeepsItsPlaceAcrossASwitch) {
+  TestPlayingMovie movie;
+  ASSERT_TRUE(movie.playing());
+  HOSTclock().advance(200);
+  const int64_t before = MovieSlotTable[0].player->position();
+  EXPECT_EQ(before, 2000000);
+  send(WM_SYSKEYDOWN, VK_RETURN);
+  EXPECT_EQ(MovieSuspendStack.depth, 0);
+  EXPECT_EQ(MovieSlotTable[0].player->position(), before);
+  EXPECT_EQ(MovieSlotTable[0].paused, 0);
+  pump();
+  HOSTclock().advance(100);
+  EXPECT_EQ(MovieSlotTable[0].player->position(), before + 1000000);
 }
 
 TEST_F(WindowTest, SwitchKeepsCursorAndMouse) {
@@ -108,10 +125,14 @@ TEST_F(WindowTest, CloseButtonAsksTheScripts) {
   EXPECT_EQ(TESTcallsMatching({"SYSexCmd(19"}),
             (std::vector<std::string>{"SYSexCmd(19,-1,-1,0x1F1)", "SYSexCmd(19,-1,-1,0x101)"}));
   // A running movie is closed first; a pending quit asks nothing.
-  CALLentries().clear();
-  CALLsetResult("MOVanyPlaying", 1);
-  send(WM_SYSCOMMAND, SC_CLOSE);
-  EXPECT_EQ(count("MOVclose(-1)"), 1);
+  {
+    TestPlayingMovie movie;
+    ASSERT_TRUE(movie.playing());
+    CALLentries().clear();
+    send(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_EQ(count("MOVclose(-1)"), 1);
+    EXPECT_EQ(MOVanyPlaying(), 0);
+  }
   CALLentries().clear();
   RegisterFile[10] = 1;
   send(WM_SYSCOMMAND, SC_CLOSE);

@@ -1,13 +1,15 @@
-// Rectangle work of the fill, wave, mask and parameter-map kernels, in 64
-// bits so that no argument can overflow: clipping a pair of rectangles
-// together, surface bounds and pixel addresses.
+// Rectangle and surface work shared by the kernels, in 64 bits so that no
+// argument can overflow: clipping a pair of rectangles together, surface
+// bounds, pixel addresses, and looking up and locking the surfaces of a draw.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/display/display.h"
 #include "shared/types.h"
 
-namespace fm {
+namespace kgeo {
 
 struct Box {
   int64_t left, top, right, bottom;
@@ -63,4 +65,19 @@ inline const int32_t* paramsOrZero(const int32_t* extParams) {
   return extParams ? extParams : zeros;
 }
 
-}  // namespace fm
+// Looks up and locks the surfaces a kernel touches, in order. Returns -1 when
+// all are ready, else the kernel's result: 0 when a slot holds no surface or
+// cannot be locked, 1 (nothing to draw) when one is not a 32-bit surface.
+inline int lockSurfaces(std::initializer_list<std::pair<int, SurfRec**>> surfaces) {
+  for (const auto& [slot, out] : surfaces) {
+    *out = SURFget(slot);
+    if (!*out) return 0;
+  }
+  for (const auto& [slot, out] : surfaces)
+    if (!DXGLlockRec(*out, 1)) return 0;
+  for (const auto& [slot, out] : surfaces)
+    if ((*out)->bytesPerPixel != 4) return 1;
+  return -1;
+}
+
+}  // namespace kgeo

@@ -1,0 +1,20 @@
+// Test support for the movie player: small MPEG-1 program streams encoded
+// here with libavcodec's mpeg1video and mp2 encoders and the "mpeg" muxer.
+// Frame k is one flat colour, TESTmovieColour(k); the sound is a steady tone.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct TestMovieSpec {
+  int width = 64, height = 48;
+  int frames = 50;  // at 25 per second
+  bool video = true;
+  bool audio = true;  // 44100 Hz stereo mp2
+};
+
+std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec = {});
+// 0xRRGGBB of frame k; neighbouring frames differ by at least 22 in a channel.
+uint32_t TESTmovieColour(int k);
+// True when two 0xRRGGBB colours differ by at most `tolerance` per channel.
+bool TESTcolourNear(uint32_t a, uint32_t b, int tolerance = 10);
+
