@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input.h"
+#include "platform/input/input_live.h"
+#include "scene/cells/composition.h"
+#include "script/registers.h"
+#include "script/vm/cells.h"
 #include "support/engine_fixture.h"
 #include "support/process.h"
+#include "support/script_harness.h"
 
 namespace {
 
@@ -83,6 +89,53 @@ TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
   size_t differ = 0;
   for (size_t i = 0; i < got.size(); ++i) differ += got[i] != golden[i];
   EXPECT_EQ(differ, 0u) << "pixels that differ from the golden image";
+}
+
+}  // namespace
+
+namespace {
+
+struct ButtonRun {
+  ScriptRunResult result;
+  std::vector<int32_t> shake;  // ScreenShake x of frames 75-81
+  int32_t toneAfter = -1;      // the sky's tone at frame 81
+};
+
+// Runs the sample's script with the pointer over a button from frame 70 (the
+// buttons show at frame 67) and the left button down in frames 75-77.
+ButtonRun pressButton(int x, int y) {
+  TempDir game;
+  fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
+  for (const auto& e : fs::directory_iterator(game.path() / "ScrBin"))
+    if (e.path().extension() == ".zjx") fs::remove(e.path());
+  ButtonRun out;
+  ScriptRunOptions o;
+  o.frames = 85;
+  o.gameFolder = game.str();
+  o.afterFrame = [&](int f) {
+    if (f == 70) INPsetCursorPos(x, y);
+    InputLive.focused = true;
+    InputLive.mouseDown = f >= 74 && f <= 76 ? 1 : 0;
+    if (f >= 75 && f <= 81) out.shake.push_back(ScreenShake[0]);
+    if (f == 81 && CellTable[0]) out.toneAfter = CellTable[0]->tone;
+  };
+  out.result = TESTrunScripts({}, o);
+  return out;
+}
+
+TEST(SampleGameTest, ExitQuitsAndStartPlaysTheIntroAgain) {
+  ButtonRun exit = pressButton(400, 470);
+  ASSERT_TRUE(exit.result.started) << exit.result.logText();
+  EXPECT_EQ(exit.result.reg(10), 1);
+  EXPECT_GE(exit.result.endFrame, 75);
+  EXPECT_LE(exit.result.endFrame, 77);
+
+  ButtonRun start = pressButton(400, 400);
+  ASSERT_TRUE(start.result.started);
+  EXPECT_EQ(start.result.endFrame, -1);
+  EXPECT_EQ(start.shake, (std::vector<int32_t>{4, -4, 4, -4, 0, 0, 0}));
+  EXPECT_LT(start.toneAfter, 64);  // the sky fades in from black again
+  EXPECT_TRUE(start.result.boxes.empty());
 }
 
 }  // namespace
