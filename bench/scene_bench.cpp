@@ -7,6 +7,7 @@
 #include <chrono>
 #include <random>
 
+#include "compositor/kernels.h"
 #include "platform/display/display.h"
 #include "platform/host/headless.h"
 #include "scene/cells/composition.h"
@@ -48,6 +49,7 @@ void makeScene() {
   if (!ready) {
     Screen.create("bench", 800, 600);
     DXGLinit(&Screen, 800, 600, 32, 0x300);
+    DRAWselectKernels();  // the fastest rows, as the engine's start-up picks
     ready = true;
   }
   for (int c = 0; c < CellCount - 1; ++c) CELLdelete(c);
