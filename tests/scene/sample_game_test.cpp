@@ -51,14 +51,7 @@ TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
     if (e.path().extension() == ".zjx") fs::remove(e.path());
   const std::string shot = (tmp.path() / "shot.png").string();
   ProcessResult r = TESTrun(QARN_BINARY, {game.str()},
-                            {{"QARN_HEADLESS", "1"},
-                             {"QARN_CLOCK", "virtual"},
-                             {"SDL_AUDIODRIVER", "dummy"},
-                             {"XDG_RUNTIME_DIR", tmp.str()},
-                             {"XDG_DATA_HOME", tmp.str()},
-                             {"QARN_FRAMES", "240"},
-                             {"QARN_SCREENSHOT", shot}},
-                            120);
+                            TESTheadlessEnv(tmp.str(), {{"QARN_FRAMES", "240"}, {"QARN_SCREENSHOT", shot}}), 120);
   ASSERT_EQ(r.status, 0) << r.stderrText;
   int w = 0, h = 0, gw = 0, gh = 0;
   const std::vector<uint32_t> got = readPng(shot, &w, &h);

@@ -99,14 +99,7 @@ TEST(FlowSampleTest, RunsInTheBinary) {
   std::ofstream(game.path() / "Script" / "_system.zjs", std::ios::binary) << Sample;
   const std::string dump = (tmp.path() / "regs.txt").string();
   ProcessResult r = TESTrun(QARN_BINARY, {game.str()},
-                            {{"QARN_HEADLESS", "1"},
-                             {"QARN_CLOCK", "virtual"},
-                             {"SDL_AUDIODRIVER", "dummy"},
-                             {"XDG_RUNTIME_DIR", tmp.str()},
-                             {"XDG_DATA_HOME", tmp.str()},
-                             {"QARN_FRAMES", "20"},
-                             {"QARN_DUMP_REGISTERS", dump}},
-                            60);
+                            TESTheadlessEnv(tmp.str(), {{"QARN_FRAMES", "20"}, {"QARN_DUMP_REGISTERS", dump}}), 60);
   ASSERT_EQ(r.status, 0) << r.stderrText;
   const std::string regs = "\n" + TESTreadFile(dump);
   for (const char* line : {"100 5", "101 18", "102 1", "103 1", "200 1819043144", "300 808467822", "301 1699232309",

@@ -42,12 +42,7 @@ class ScriptBinaryTest : public ::testing::Test {
   ProcessResult run(const std::string& source, std::map<std::string, std::string> extra = {}) {
     fs::create_directories(game_.path() / "Script");
     std::ofstream(game_.path() / "Script" / "_system.zjs", std::ios::binary) << source;
-    std::map<std::string, std::string> env = {{"QARN_HEADLESS", "1"},
-                                              {"QARN_CLOCK", "virtual"},
-                                              {"SDL_AUDIODRIVER", "dummy"},
-                                              {"XDG_RUNTIME_DIR", tmp_.str()},
-                                              {"XDG_DATA_HOME", tmp_.str()},
-                                              {"QARN_LOG", file("engine.log")}};
+    auto env = TESTheadlessEnv(tmp_.str(), {{"QARN_LOG", file("engine.log")}});
     for (auto& [k, v] : extra) env[k] = v;
     return TESTrun(QARN_BINARY, {game_.str()}, env, 60);
   }

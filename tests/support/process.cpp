@@ -66,3 +66,14 @@ std::string TESTreadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+std::map<std::string, std::string> TESTheadlessEnv(const std::string& folder,
+                                                   const std::map<std::string, std::string>& extra) {
+  std::map<std::string, std::string> env = {{"QARN_HEADLESS", "1"},
+                                            {"QARN_CLOCK", "virtual"},
+                                            {"SDL_AUDIODRIVER", "dummy"},
+                                            {"XDG_RUNTIME_DIR", folder},
+                                            {"XDG_DATA_HOME", folder}};
+  for (const auto& [k, v] : extra) env[k] = v;
+  return env;
+}

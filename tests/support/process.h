@@ -15,3 +15,8 @@ ProcessResult TESTrun(const std::string& program, const std::vector<std::string>
                       const std::map<std::string, std::string>& env, int timeoutSeconds = 120);
 
 std::string TESTreadFile(const std::string& path);
+
+// The settings of a reproducible headless run whose runtime and data folders
+// are `folder`, plus `extra`.
+std::map<std::string, std::string> TESTheadlessEnv(const std::string& folder,
+                                                   const std::map<std::string, std::string>& extra = {});

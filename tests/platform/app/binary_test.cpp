@@ -21,11 +21,7 @@ class BinaryTest : public ::testing::Test {
  protected:
   std::map<std::string, std::string> headlessEnv(const std::string& tag) {
     fs::create_directories(tmp_.path() / tag);
-    return {{"QARN_HEADLESS", "1"},
-            {"QARN_CLOCK", "virtual"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"XDG_RUNTIME_DIR", (tmp_.path() / tag).string()},
-            {"XDG_DATA_HOME", (tmp_.path() / tag).string()}};
+    return TESTheadlessEnv((tmp_.path() / tag).string());
   }
   std::string file(const std::string& name) { return (tmp_.path() / name).string(); }
   ProcessResult run(std::map<std::string, std::string> env, std::vector<std::string> args = {}) {
