@@ -18,22 +18,13 @@
 
 namespace {
 
-struct Corner {
-  int64_t x, y;
-  int label;  // bit 0: across side w1, bit 1: along side u1
-};
+using Corner = QuadCorner;  // label bit 0: across side w1, bit 1: along side u1
 
 // t / 65536 rounded half away from zero.
 int64_t roundShift(int64_t t) { return t < 0 ? -((-t + 32768) / 65536) : (t + 32768) / 65536; }
 
 // Later in the scan: lower, or on the same row further right.
 bool after(const Corner& p, const Corner& q) { return p.y > q.y || (p.y == q.y && p.x > q.x); }
-
-bool setup(StepRecord& r, int64_t delta, int64_t count) {
-  if (!DRAWfits32(delta) || !DRAWfits32(count)) return false;
-  DRAWstepSetup(&r, static_cast<int32_t>(delta), static_cast<int32_t>(count));
-  return true;
-}
 
 constexpr int32_t kReach = 32767;  // end points, width and extensions beyond this do not fit the walks
 bool inReach(int32_t v) { return v >= -kReach && v <= kReach; }
@@ -82,22 +73,10 @@ int DRAWextLine(int dstSurf, const Rect*, const Rect* dstClip, const int32_t* ds
   if ((C.y - A.y) * (B.x - A.x) - (B.y - A.y) * (C.x - A.x) < 0) std::swap(B, C);
   if (A.y >= D.y) return 1;
 
-  QuadChains q{};
-  q.yB = B.y;
-  q.yC = C.y;
-  const int64_t upper = C.y - A.y, lower = D.y - C.y + 1;
-  if (!setup(q.leftEdge[0], C.x - A.x, upper) || !setup(q.leftEdge[1], D.x - C.x, lower) ||
-      !setup(q.rightEdge[0], B.x - A.x, B.y - A.y) || !setup(q.rightEdge[1], D.x - B.x, D.y - B.y + 1))
-    return 1;
-  // Frame walk of the left chain: coordinate 0 is a (across), 1 is b (along).
-  const int64_t walkA = (A.label & 1) ? -V : V, walkB = (A.label & 2) ? -U : U;
-  if (B.label == (A.label ^ 1)) {
-    if (!setup(q.walk[0][1], walkB, upper) || !setup(q.walk[1][0], walkA, lower)) return 1;
-  } else {
-    if (!setup(q.walk[0][0], walkA, upper) || !setup(q.walk[1][1], walkB, lower)) return 1;
-  }
+  QuadChains q;
+  if (!DRAWchainsSetup(q, A, B, C, D, (A.label & 1) ? -V : V, (A.label & 2) ? -U : U)) return 1;
   StepRecord perA, perB;
-  if (!setup(perA, c * V / (w1 - w0), 65536) || !setup(perB, -(s * U / (u1 - u0)), 65536)) return 1;
+  if (!DRAWstepSetup64(perA, c * V / (w1 - w0), 65536) || !DRAWstepSetup64(perB, -(s * U / (u1 - u0)), 65536)) return 1;
   DRAWchainsStart(q, A.x, A.y == B.y ? B.x : A.x, (A.label & 1) ? V : 0, (A.label & 2) ? U : 0);
 
   // Weights: g scales the colour, k the destination's complement.

@@ -18,10 +18,7 @@
 
 namespace {
 
-struct Corner {
-  int64_t x, y;
-  int label;  // bit 0: right side of the source, bit 1: bottom side
-};
+using Corner = QuadCorner;  // label bit 0: right side of the source, bit 1: bottom side
 
 // One row's run of pixels: the source position walked per pixel, both as
 // coordinates (for the inside test) and as a byte offset into the source.
@@ -82,13 +79,6 @@ Rect intersect(const Rect& a, const Rect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-// DRAWstepSetup for 64-bit working values; false when they leave 32 bits.
-bool setup(StepRecord& r, int64_t delta, int64_t count) {
-  if (!DRAWfits32(delta) || !DRAWfits32(count)) return false;
-  DRAWstepSetup(&r, static_cast<int32_t>(delta), static_cast<int32_t>(count));
-  return true;
-}
-
 }  // namespace
 
 int DRAWextRotate(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int32_t*, int srcSurf,
@@ -136,23 +126,10 @@ int DRAWextRotate(int dstSurf, const Rect* dstRect, const Rect* dstClip, const i
   const Corner &A = k[0], &B = k[1], &C = k[2], &D = k[3];
   if (A.y >= D.y) return 1;
 
-  QuadChains q{};
-  q.yB = B.y;
-  q.yC = C.y;
-  const int64_t upper = C.y - A.y, lower = D.y - C.y + 1;
-  if (!setup(q.leftEdge[0], C.x - A.x, upper) || !setup(q.leftEdge[1], D.x - C.x, lower) ||
-      !setup(q.rightEdge[0], B.x - A.x, B.y - A.y) || !setup(q.rightEdge[1], D.x - B.x, D.y - B.y + 1))
-    return 1;
-  // The left chain walks source y along one edge and source x along the
-  // other, depending on which source side the upper edge follows.
-  const int64_t walkX = (A.label & 1) ? -sw : sw, walkY = (A.label & 2) ? -sh : sh;
-  if (B.label == (A.label ^ 1)) {
-    if (!setup(q.walk[0][1], walkY, upper) || !setup(q.walk[1][0], walkX, lower)) return 1;
-  } else {
-    if (!setup(q.walk[0][0], walkX, upper) || !setup(q.walk[1][1], walkY, lower)) return 1;
-  }
+  QuadChains q;
+  if (!DRAWchainsSetup(q, A, B, C, D, (A.label & 1) ? -sw : sw, (A.label & 2) ? -sh : sh)) return 1;
   StepRecord perX, perY;
-  if (!setup(perX, sw * c / dw, 65536) || !setup(perY, -(sh * s / dh), 65536)) return 1;
+  if (!DRAWstepSetup64(perX, sw * c / dw, 65536) || !DRAWstepSetup64(perY, -(sh * s / dh), 65536)) return 1;
 
   const int64_t startX = (A.label & 1) ? sr.left + sw - 1 : sr.left;
   const int64_t startY = (A.label & 2) ? sr.top + sh - 1 : sr.top;

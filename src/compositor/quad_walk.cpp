@@ -64,3 +64,26 @@ void DRAWchainsSkip(QuadChains& q, int64_t y, int64_t n) {
     DRAWwalkAdvance(q.right, q.rightX, n);
   }
 }
+
+bool DRAWstepSetup64(StepRecord& r, int64_t delta, int64_t count) {
+  if (!DRAWfits32(delta) || !DRAWfits32(count)) return false;
+  DRAWstepSetup(&r, static_cast<int32_t>(delta), static_cast<int32_t>(count));
+  return true;
+}
+
+bool DRAWchainsSetup(QuadChains& q, const QuadCorner& A, const QuadCorner& B, const QuadCorner& C,
+                     const QuadCorner& D, int64_t walk0, int64_t walk1) {
+  q = QuadChains{};
+  q.yB = B.y;
+  q.yC = C.y;
+  const int64_t upper = C.y - A.y, lower = D.y - C.y + 1;
+  if (!DRAWstepSetup64(q.leftEdge[0], C.x - A.x, upper) || !DRAWstepSetup64(q.leftEdge[1], D.x - C.x, lower) ||
+      !DRAWstepSetup64(q.rightEdge[0], B.x - A.x, B.y - A.y) ||
+      !DRAWstepSetup64(q.rightEdge[1], D.x - B.x, D.y - B.y + 1))
+    return false;
+  // The left chain walks coordinate 1 along one edge and coordinate 0 along
+  // the other, depending on which side the upper edge follows.
+  if (B.label == (A.label ^ 1))
+    return DRAWstepSetup64(q.walk[0][1], walk1, upper) && DRAWstepSetup64(q.walk[1][0], walk0, lower);
+  return DRAWstepSetup64(q.walk[0][0], walk0, upper) && DRAWstepSetup64(q.walk[1][1], walk1, lower);
+}

@@ -36,6 +36,23 @@ struct QuadChains {
   bool leftLower, rightLower;
 };
 
+// A corner of the quadrilateral on the screen, with the source or frame side
+// it lies on: bit 0 the far side of coordinate 0, bit 1 that of coordinate 1.
+struct QuadCorner {
+  int64_t x, y;
+  int label;
+};
+
+// DRAWstepSetup for 64-bit working values; false when they leave 32 bits.
+bool DRAWstepSetup64(StepRecord& r, int64_t delta, int64_t count);
+
+// Sets up the edges of corners A (top), B (right chain's middle), C (left
+// chain's middle) and D (bottom), and the left chain's walks of coordinate 0
+// (total walk0) and 1 (walk1) down its two edges; false when a walk leaves 32
+// bits (nothing is drawn then).
+bool DRAWchainsSetup(QuadChains& q, const QuadCorner& A, const QuadCorner& B, const QuadCorner& C,
+                     const QuadCorner& D, int64_t walk0, int64_t walk1);
+
 // Starts on the upper edges at the top corner's row.
 void DRAWchainsStart(QuadChains& q, int64_t leftX, int64_t rightX, int64_t coord0, int64_t coord1);
 // After row y: switches a chain whose middle corner lies on this row to its
