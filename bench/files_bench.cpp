@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/app/environment.h"
+#include "shared/environment.h"
 #include "platform/files/files.h"
 #include "support/fpk_writer.h"
 

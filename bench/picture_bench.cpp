@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/environment.h"
+#include "shared/environment.h"
 #include "platform/display/display.h"
 #include "platform/files/files.h"
 #include "support/fpk_writer.h"

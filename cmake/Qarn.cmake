@@ -1,8 +1,9 @@
 # Build helpers shared by the source, test, bench and fuzz trees.
 
-# A subsystem library takes every .cpp below src/<dir>.
-function(qarn_subsystem target dir)
+# A layer's library takes every .cpp below src/<dir>.
+function(qarn_layer target dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/src/app/main\\.cpp$")  # the program's own
   if(NOT srcs)
     set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -19,7 +20,7 @@ function(qarn_test_suite name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE qarn_testsupport qarn_platform GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE qarn_testsupport qarn_app GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QARN_BINARY="$<TARGET_FILE:qarn>"
     QARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_dependencies(${name} qarn)
@@ -35,14 +36,14 @@ endfunction()
 function(qarn_fuzz name)
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   add_executable(fuzz_replay_${name} ${src} ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp)
-  target_link_libraries(fuzz_replay_${name} PRIVATE qarn_testsupport qarn_platform)
+  target_link_libraries(fuzz_replay_${name} PRIVATE qarn_testsupport qarn_app)
   target_compile_definitions(fuzz_replay_${name} PRIVATE QARN_FUZZ_NAME="${name}")
   add_test(NAME fuzz_replay.${name}
     COMMAND fuzz_replay_${name} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 300)
   if(QARN_FUZZ_CLANG)
     add_executable(fuzz_${name} ${src})
-    target_link_libraries(fuzz_${name} PRIVATE qarn_testsupport qarn_platform)
+    target_link_libraries(fuzz_${name} PRIVATE qarn_testsupport qarn_app)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   endif()
 endfunction()
@@ -55,7 +56,7 @@ function(qarn_x11_suite name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE qarn_testsupport qarn_platform PkgConfig::X11 GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE qarn_testsupport qarn_app PkgConfig::X11 GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
     env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)

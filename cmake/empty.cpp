@@ -1,1 +1,1 @@
-// Placeholder for a subsystem that has no sources yet.
+// Placeholder for a layer that has no sources yet.

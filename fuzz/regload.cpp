@@ -10,11 +10,11 @@
 
 #include <unistd.h>
 
-#include "platform/app/environment.h"
+#include "shared/environment.h"
 #include "platform/files/files.h"
 #include "script/commands/handlers.h"
 #include "script/commands/register_cmds.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/script_op.h"
 #include "script/vm/vm.h"
 #include "support/fbx_encoder.h"

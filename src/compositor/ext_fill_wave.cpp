@@ -5,7 +5,7 @@
 
 #include "compositor/kernel_geometry.h"
 #include "compositor/fill_mask_pipeline.h"
-#include "script/vm/maths.h"
+#include "shared/maths.h"
 #include "shared/arith.h"
 
 using kgeo::Box;

@@ -9,8 +9,9 @@
 #include "compositor/ext_halve.h"
 #include "compositor/kernel_geometry.h"
 #include "platform/display/display.h"
-#include "scene/text/text_settings.h"
 #include "shared/arith.h"
+
+int32_t ActiveTextSmoothOff;
 
 namespace {
 

@@ -7,6 +7,10 @@
 
 #include "compositor/kernels.h"
 
+// Smoothing off for the text being drawn (set by the text drawing): the
+// halving kernel then copies the top-left quarter plainly.
+extern int32_t ActiveTextSmoothOff;
+
 // n destination pixels from source pixels upper[0 .. 2n) and lower[0 .. 2n).
 using HalveRowFn = void (*)(uint32_t* dst, const uint32_t* upper, const uint32_t* lower, int n, uint32_t key);
 

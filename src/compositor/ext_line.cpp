@@ -12,8 +12,8 @@
 #include "compositor/pipeline.h"
 #include "compositor/quad_walk.h"
 #include "platform/display/display.h"
-#include "scene/tables/table_store.h"
-#include "script/vm/maths.h"
+#include "compositor/table_store.h"
+#include "shared/maths.h"
 #include "shared/arith.h"
 
 namespace {

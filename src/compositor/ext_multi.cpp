@@ -8,7 +8,7 @@
 
 #include "compositor/ext_geometry.h"
 #include "platform/display/display.h"
-#include "scene/tables/table_store.h"
+#include "compositor/table_store.h"
 #include "shared/arith.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "compositor/kernel_geometry.h"
 #include "compositor/fill_mask_pipeline.h"
-#include "scene/tables/table_store.h"
+#include "compositor/table_store.h"
 
 using kgeo::Box;
 

@@ -1,9 +1,10 @@
 // The effect-parameter store.
 #include "compositor/ext_params.h"
 
-#include "script/vm/cells.h"
+#include "compositor/draw_hooks.h"
 #include "shared/arith.h"
 
+DrawHooksRec DrawHooks;
 ExtParamRecord ExtParamTable[ExtParamRecordCount];
 uint8_t ExtParamInUse[ExtParamRecordCount];
 
@@ -34,10 +35,11 @@ int32_t DRAWfreeExtParams(int32_t index) {
 }
 
 void DRAWsweepExtParams() {
+  if (!DrawHooks.cellExists) return;
   for (int i = 1; i < ExtParamRecordCount; ++i) {
     if (!ExtParamInUse[i]) continue;
     const uint32_t owner = ExtParamTable[i].owner;
-    if (owner < static_cast<uint32_t>(CellCount) && CellTable[owner]) continue;
+    if (DrawHooks.cellExists(owner)) continue;
     ExtParamInUse[i] = 0;
     ExtParamTable[i].owner = 0;
   }

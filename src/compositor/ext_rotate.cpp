@@ -14,7 +14,7 @@
 #include "compositor/pipeline.h"
 #include "compositor/quad_walk.h"
 #include "platform/display/display.h"
-#include "script/vm/maths.h"
+#include "shared/maths.h"
 
 namespace {
 

@@ -4,12 +4,38 @@
 #pragma once
 #include <cstdint>
 
-#include "script/vm/cells.h"
+#include "platform/display/surfaces.h"
 #include "shared/types.h"
 
-// The draw parameters are the drawing fields of a cell record (dstSurface to
-// colourKey); the plain surface copies use a default block of the same shape.
-using DrawParamBlock = CellRecord;
+// The draw parameters: the drawing fields that open every cell record (33
+// words, dstSurface to colourKey); the plain surface copies use a default
+// block of the same shape.
+struct DrawParamBlock {
+  int32_t dstSurface;   // surface drawn into; 1001 = the back buffer
+  uint32_t groupA;      // ORed into the frame's redraw groups when changed
+  uint32_t groupB;      // redrawn when this meets the ORed group bits
+  int32_t srcSurface;
+  uint32_t drawFlags;   // bit 1 set: constant alpha; clear: source alpha byte
+  int32_t spare5;
+  int32_t x, y, z;
+  int32_t order;        // drawing order, ties by cell number
+  float ratio;
+  int32_t srcX, srcY, srcW, srcH;
+  int32_t anchorX, anchorY;
+  float zoomX, zoomY, zoomZ;  // negative mirrors
+  int32_t spare20[3];
+  int32_t shown;        // non-zero draws
+  int32_t changed;
+  int32_t effectKind;   // extended-draw number + 1; 0 none
+  int32_t effectRecord; // 1-based effect parameter record; 0 none
+  int32_t clipIndex;
+  int32_t tone;
+  int32_t alpha;
+  int32_t alphaMode;    // 0 opaque, 1 blend, 2 add, 3 subtract
+  uint32_t toneColour;  // 0xRRGGBB
+  uint32_t colourKey;   // 0xFFFFFF = none
+};
+static_assert(sizeof(DrawParamBlock) == 132, "the drawing fields are 33 words");
 extern DrawParamBlock* CurDrawParams;
 extern DrawParamBlock DefaultDrawParams;
 
@@ -27,6 +53,10 @@ extern const int DrawPendingSlots[];
 extern const int DrawPendingCount;
 
 int DRAWselectKernels();
+// The display's plain and keyed copies (DXGLblit, DXGLcopy): kernel slot 1
+// for a key other than 0xFFFFFF, else slot 0, with the default parameters.
+int DRAWplainCopy(int dstSlot, const Rect* dstRect, const Rect* dstClip, int srcSlot, const Rect* srcRect,
+                  const Rect* srcClip, uint32_t key);
 int DRAWhasMMX();
 
 // {sign, whole step, fraction step (1/65536), accumulator}.

@@ -8,7 +8,7 @@
 #include "compositor/ext_parammap.h"
 #include "compositor/kernels.h"
 #include "compositor/pipeline.h"
-#include "platform/app/calllog.h"
+#include "shared/calllog.h"
 
 // Effect kinds without a kernel of their own draw plainly. The slots in
 // DrawPendingSlots run DRAWblit only until their kernels land.
@@ -42,6 +42,20 @@ const DrawParamBlock kDefaultBlock = defaultBlock();
 
 DrawParamBlock* CurDrawParams;
 DrawParamBlock DefaultDrawParams = defaultBlock();
+
+int DRAWplainCopy(int dstSlot, const Rect* dstRect, const Rect* dstClip, int srcSlot, const Rect* srcRect,
+                  const Rect* srcClip, uint32_t key) {
+  DefaultDrawParams.drawFlags = 0x10003u;
+  DefaultDrawParams.tone = 255;
+  DefaultDrawParams.alpha = 255;
+  DefaultDrawParams.alphaMode = 0;
+  DefaultDrawParams.toneColour = 0;
+  CurDrawParams = &DefaultDrawParams;
+  static const int32_t zeros[4] = {0, 0, 0, 0};
+  const int slot = key != NoColourKey ? 1 : 0;
+  return DrawKernelTablePtr[slot](dstSlot, dstRect, dstClip, nullptr, srcSlot, srcRect, srcClip, nullptr, 0, 0, 0,
+                                  nullptr, zeros, 0, slot ? key : NoColourKey);
+}
 
 namespace {
 DrawPath currentPath = DrawPath::Reference;

@@ -6,12 +6,12 @@
 #include "game/adventure/cursor.h"
 #include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
-#include "game/adventure/scenario_files.h"
-#include "game/adventure/sound_class.h"
+#include "platform/display/scenario_files.h"
+#include "platform/sound/sound_class.h"
 #include "game/adventure/sound_cmds.h"
-#include "game/adventure/surf_keep.h"
+#include "platform/display/surf_keep.h"
 #include "game/adventure/syscmd.h"
-#include "platform/app/calllog.h"
+#include "shared/calllog.h"
 
 // ---- global data ----
 namespace {
@@ -43,8 +43,6 @@ int SAVreadGlobal() {
 }
 
 // ---- pages and play modes ----
-uint32_t PlayModeFlags;
-int32_t SkipActive;
 int32_t PageEndBreak;
 // Pending until the play-mode commands land; records what the input update asks.
 void PAGEsetPlayMode(uint32_t bits, int op) {
@@ -82,16 +80,8 @@ int SNDplaySysVoice(int channel, int code, int variant) {
 }
 int SNDisSysVoicePlaying(int channel) { return channel == 7 ? CALLresult("SNDisSysVoicePlaying", 0) : 0; }
 
-// ---- sound classes ----
-// Start-up values until the sound configuration commands own the table.
-SoundClassRec SoundClassTable = {{4, 4, 4}, {{100, 100}, {100, 100}, {100, 100}}};
-
 // ---- cursor ----
 char CursorName[260];
-int32_t CursorMode[3];
-// Filled by the cursor commands; read by the frame composition.
-PictureCursorFrame PictureCursor[8][16];
-int32_t CursorKindTable[CursorKindTableSize];
 int INPupdateCursor(int mode) {
   CALLrecord("INPupdateCursor(%d)", mode);
   return 1;
@@ -106,13 +96,5 @@ int INPwarpCursor(int x, int y) {
 }
 
 // ---- page re-display and loads ----
-int32_t ReplayTask = -1;
-int32_t PageSurfWord;
 void SAVload() { CALLrecord("SAVload"); }
 
-// ---- surface keep list ----
-int32_t SurfRestoreList[SurfKeepEntries];
-
-// ---- scenario-file table ----
-uint32_t ScenarioFileIds[ScenarioFileCount];
-char ScenarioFileNames[ScenarioFileCount][ScenarioNameSize];

@@ -1,6 +1,6 @@
 // Stand-ins for the scene's parts that are not built yet; each later part
 // deletes its block here when it lands.
-#include "platform/app/calllog.h"
+#include "shared/calllog.h"
 #include "scene/cells/composition.h"
 #include "scene/text/fonts.h"
 #include "scene/text/message_window.h"
@@ -23,13 +23,8 @@ int CHIPdoNothing() { return 0; }
 // ---- text settings ----
 int32_t TextSizeMode;
 int32_t TextSmoothOff;
-int32_t ActiveTextSmoothOff;
 
 // ---- fonts ----
 void FNTcreateAll() { CALLrecord("FNTcreateAll"); }
 void FNTdeleteAll() { CALLrecord("FNTdeleteAll"); }
 void FNTreleaseGlyphSheet() { CALLrecord("FNTreleaseGlyphSheet"); }
-
-// ---- effect-table store ----
-#include "scene/tables/table_store.h"
-TableSlot TableStore[TableSlotCount];

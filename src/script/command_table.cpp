@@ -13,10 +13,10 @@ constexpr int32_t Any = CmdAnyArgs;
 }
 
 // name, parse, exec, flags, role, states, priority, left, min, max, results
-const CommandRecord CommandTable[CommandCount + 1] = {
-    {"MsgOut", SCRparseCommand, EXEMsgOut, 0x10101, 0, 0x0, -997, 0, 1, 1, 0},  // 0
-    {"{", SCRparseCommand, EXEMsgOpen, 0x10101, 1, 0x1, -997, 0, 1, 1, 0},  // 1
-    {"}", SCRparseCommand, EXEMsgClose, 0x10101, 2, 0x11110000, -999, 0, 0, 0, 0},  // 2
+CommandRecord CommandTable[CommandCount + 1] = {
+    {"MsgOut", SCRparseCommand, SCRpendingCommand, 0x10101, 0, 0x0, -997, 0, 1, 1, 0},  // 0
+    {"{", SCRparseCommand, SCRpendingCommand, 0x10101, 1, 0x1, -997, 0, 1, 1, 0},  // 1
+    {"}", SCRparseCommand, SCRpendingCommand, 0x10101, 2, 0x11110000, -999, 0, 0, 0, 0},  // 2
     {";", SCRparseCommand, SCRopEnd, 0x10101, 3, 0x1101, -999, 0, 0, 0, 0},  // 3
     {"(", SCRparseCommand, SCRopIdentity, 0x20101, 4, 0x10001000, -997, 0, 0, Any, 1},  // 4
     {"[", SCRparseCommand, SCRopAdd, 0x101, 5, 0x1000100, -997, 1, 1, 1, 1},  // 5
@@ -66,56 +66,56 @@ const CommandRecord CommandTable[CommandCount + 1] = {
     {"%Sqrt(", SCRparseCommand, SCRvalSqrt, 0x100, -1, 0x10001000, -997, 0, 1, 1, 1},  // 49
     {"%BitSHL(", SCRparseCommand, SCRopShl, 0x100, -1, 0x10001000, -997, 0, 2, 2, 1},  // 50
     {"%BitSHR(", SCRparseCommand, SCRvalBitShr, 0x100, -1, 0x10001000, -997, 0, 2, 2, 1},  // 51
-    {"\\Shadow(", SCRparseCommand, EXEtxt_Shadow, 0x10100, -1, 0x110000, -997, 0, 3, 3, 0},  // 52
-    {"\\ShadowR(", SCRparseCommand, EXEtxt_ShadowR, 0x10100, -1, 0x110000, -997, 0, 3, 3, 0},  // 53
-    {"\\FontCol(", SCRparseCommand, EXEtxt_FontCol, 0x10100, -1, 0x110000, -997, 0, 8, 8, 0},  // 54
-    {"\\R(", SCRparseCommand, EXEtxt_R, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 55
-    {"\\RA(", SCRparseCommand, EXEtxt_RA, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 56
-    {"\\FaceInit(", SCRparseCommand, EXEtxt_FaceInit, 0x10100, -1, 0x110000, -997, 0, 34, 34, 0},  // 57
-    {"\\FaceConv(", SCRparseCommand, EXEtxt_FaceConv, 0x10100, -1, 0x110000, -997, 0, 7, 7, 0},  // 58
-    {"\\Face(", SCRparseCommand, EXEtxt_Face, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 59
-    {"\\Name(", SCRparseCommand, EXEtxt_Name, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 60
-    {"\\NameR(", SCRparseCommand, EXEtxt_NameR, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 61
-    {"\\NameGet(", SCRparseCommand, EXEtxt_NameGet, 0x10100, -1, 0x110000, -997, 0, 4, 4, 0},  // 62
-    {"\\Voice(", SCRparseCommand, EXEtxt_Voice, 0x10100, -1, 0x110000, -997, 0, 4, 4, 0},  // 63
-    {"\\SE(", SCRparseCommand, EXEtxt_SE, 0x10100, -1, 0x110000, -997, 0, 3, 3, 0},  // 64
-    {"\\Efc(", SCRparseCommand, EXEtxt_Efc, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 65
-    {"\\EfcR(", SCRparseCommand, EXEtxt_Efc, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 66
-    {"\\Col(", SCRparseCommand, EXEtxt_Col, 0x10100, -1, 0x110000, -997, 0, 1, 2, 0},  // 67
-    {"\\ColS(", SCRparseCommand, EXEtxt_ColS, 0x10100, -1, 0x110000, -997, 0, 1, 4, 0},  // 68
-    {"\\ColF(", SCRparseCommand, EXEtxt_ColF, 0x10100, -1, 0x110000, -997, 0, 1, 11, 0},  // 69
-    {"\\DifTbl(", SCRparseCommand, EXEtxt_DifTbl, 0x10100, -1, 0x110000, -997, 0, 10, 10, 0},  // 70
-    {"\\DifCur(", SCRparseCommand, EXEtxt_DifCur, 0x10100, -1, 0x110000, -997, 0, 5, 5, 0},  // 71
-    {"\\FaceMode(", SCRparseCommand, EXEtxt_FaceMode, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 72
-    {"\\PageKind(", SCRparseCommand, EXEtxt_PageKind, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 73
-    {"\\WaitPos(", SCRparseCommand, EXEtxt_WaitPos, 0x10100, -1, 0x110000, -997, 0, 1, 3, 0},  // 74
-    {"\\StandS(", SCRparseCommand, EXEtxt_StandS, 0x10100, -1, 0x110000, -997, 0, 2, Any, 0},  // 75
-    {"\\StandM(", SCRparseCommand, EXEtxt_StandM, 0x10100, -1, 0x110000, -997, 0, 2, Any, 0},  // 76
-    {"\\StandW(", SCRparseCommand, EXEtxt_StandW, 0x10100, -1, 0x110000, -997, 0, 0, 0, 0},  // 77
-    {"\\StandE(", SCRparseCommand, EXEtxt_StandE, 0x10100, -1, 0x110000, -997, 0, 0, 0, 0},  // 78
-    {"\\TextWait(", SCRparseCommand, EXEtxt_TextWait, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 79
-    {"\\msr", SCRparseCommand, EXEtxt_msr, 0x10100, -1, 0x110000, -997, 0, 0, 6, 0},  // 80
-    {"\\ms", SCRparseCommand, EXEtxt_ms, 0x10100, -1, 0x110000, -997, 0, 0, 6, 0},  // 81
-    {"\\mdr", SCRparseCommand, EXEtxt_mdr, 0x10100, -1, 0x110000, -997, 0, 0, 6, 0},  // 82
-    {"\\md", SCRparseCommand, EXEtxt_md, 0x10100, -1, 0x110000, -997, 0, 0, 6, 0},  // 83
-    {"\\mr", SCRparseCommand, EXEtxt_mr, 0x10100, -1, 0x110000, -997, 0, 0, 2, 0},  // 84
-    {"\\m", SCRparseCommand, EXEtxt_m, 0x10100, -1, 0x110000, -997, 0, 0, 2, 0},  // 85
-    {"\\$", SCRparseCommand, EXEtxt_Dollar, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 86
-    {"\\xp", SCRparseCommand, EXEtxt_xp, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 87
-    {"\\xi", SCRparseCommand, EXEtxt_xi, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 88
-    {"\\x", SCRparseCommand, EXEtxt_x, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 89
-    {"\\n", SCRparseCommand, EXEtxt_n, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 90
-    {"\\p", SCRparseCommand, EXEtxt_p, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 91
-    {"\\eh", SCRparseCommand, EXEtxt_eh, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 92
-    {"\\e", SCRparseCommand, EXEtxt_eh, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 93
-    {"\\ea", SCRparseCommand, EXEtxt_ea, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 94
-    {"\\w", SCRparseCommand, EXEtxt_w, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 95
-    {"\\r", SCRparseCommand, EXEtxt_r, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 96
-    {"\\vw", SCRparseCommand, EXEtxt_vw, 0x10100, -1, 0x110000, -997, 0, 4, 4, 0},  // 97
-    {"\\va", SCRparseCommand, EXEtxt_va, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 98
-    {"\\v", SCRparseCommand, EXEtxt_v, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 99
-    {"\\tk", SCRparseCommand, EXEtxt_tk, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 100
-    {"\\t", SCRparseCommand, EXEtxt_t, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 101
+    {"\\Shadow(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 3, 3, 0},  // 52
+    {"\\ShadowR(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 3, 3, 0},  // 53
+    {"\\FontCol(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 8, 8, 0},  // 54
+    {"\\R(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 55
+    {"\\RA(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 56
+    {"\\FaceInit(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 34, 34, 0},  // 57
+    {"\\FaceConv(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 7, 7, 0},  // 58
+    {"\\Face(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 59
+    {"\\Name(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 60
+    {"\\NameR(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 61
+    {"\\NameGet(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 4, 4, 0},  // 62
+    {"\\Voice(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 4, 4, 0},  // 63
+    {"\\SE(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 3, 3, 0},  // 64
+    {"\\Efc(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 65
+    {"\\EfcR(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 66
+    {"\\Col(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 1, 2, 0},  // 67
+    {"\\ColS(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 1, 4, 0},  // 68
+    {"\\ColF(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 1, 11, 0},  // 69
+    {"\\DifTbl(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 10, 10, 0},  // 70
+    {"\\DifCur(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 5, 5, 0},  // 71
+    {"\\FaceMode(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 72
+    {"\\PageKind(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 73
+    {"\\WaitPos(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 1, 3, 0},  // 74
+    {"\\StandS(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 2, Any, 0},  // 75
+    {"\\StandM(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 2, Any, 0},  // 76
+    {"\\StandW(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 0, 0, 0},  // 77
+    {"\\StandE(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 0, 0, 0},  // 78
+    {"\\TextWait(", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 79
+    {"\\msr", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 0, 6, 0},  // 80
+    {"\\ms", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 0, 6, 0},  // 81
+    {"\\mdr", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 0, 6, 0},  // 82
+    {"\\md", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 0, 6, 0},  // 83
+    {"\\mr", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 0, 2, 0},  // 84
+    {"\\m", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 0, 2, 0},  // 85
+    {"\\$", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 86
+    {"\\xp", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 87
+    {"\\xi", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 88
+    {"\\x", SCRparseCommand, SCRpendingCommand, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 89
+    {"\\n", SCRparseCommand, SCRpendingCommand, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 90
+    {"\\p", SCRparseCommand, SCRpendingCommand, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 91
+    {"\\eh", SCRparseCommand, SCRpendingCommand, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 92
+    {"\\e", SCRparseCommand, SCRpendingCommand, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 93
+    {"\\ea", SCRparseCommand, SCRpendingCommand, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 94
+    {"\\w", SCRparseCommand, SCRpendingCommand, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 95
+    {"\\r", SCRparseCommand, SCRpendingCommand, 0x2010100, -1, 0x110000, -997, 0, 0, 0, 0},  // 96
+    {"\\vw", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 4, 4, 0},  // 97
+    {"\\va", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 98
+    {"\\v", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 2, 2, 0},  // 99
+    {"\\tk", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 100
+    {"\\t", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x110000, -997, 0, 1, 1, 0},  // 101
     {"DebugS", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 1, 3, 0},  // 102
     {"DebugW", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 103
     {"DebugV", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 104
@@ -151,108 +151,108 @@ const CommandRecord CommandTable[CommandCount + 1] = {
     {"Loop", SCRparseCommand, EXELoop, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 134
     {"SkipReset", SCRparseCommand, EXESkipReset, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 135
     {"FileExist", SCRparseCommand, EXEFileExist, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 136
-    {"SInit", SCRparseCommand, EXESInit, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 137
-    {"SChk", SCRparseCommand, EXESChk, 0x10100, -1, 0x1, -997, 0, 2, 3, 0},  // 138
-    {"SMake", SCRparseCommand, EXESMake, 0x10100, -1, 0x1, -997, 0, 3, 4, 0},  // 139
-    {"LoadPic", SCRparseCommand, EXELoadPic, 0x10100, -1, 0x1, -997, 0, 2, 4, 0},  // 140
-    {"SAsyncCtrl", SCRparseCommand, EXESAsyncCtrl, 0x10100, -1, 0x1, -997, 0, 1, Any, 0},  // 141
-    {"SSize", SCRparseCommand, EXESSize, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 142
-    {"LoadPicAdd", SCRparseCommand, EXELoadPicAdd, 0x10100, -1, 0x1, -997, 0, 4, 7, 0},  // 143
-    {"LoadPicAddA", SCRparseCommand, EXELoadPicAddA, 0x10100, -1, 0x1, -997, 0, 6, 8, 0},  // 144
-    {"SMode", SCRparseCommand, EXESMode, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 145
-    {"SErase", SCRparseCommand, EXESErase, 0x10100, -1, 0x1, -997, 0, 0, 1, 0},  // 146
-    {"SFillR", SCRparseCommand, EXESFillR, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 147
-    {"SCopy", SCRparseCommand, EXESCopy, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 148
-    {"SCopyR", SCRparseCommand, EXESCopyR, 0x10100, -1, 0x1, -997, 0, 8, 8, 0},  // 149
-    {"SCopyRL", SCRparseCommand, EXESCopyRL, 0x10100, -1, 0x1, -997, 0, 10, 10, 0},  // 150
-    {"SPrintf", SCRparseCommand, EXESPrintf, 0x10100, -1, 0x1, -997, 0, 14, Any, 0},  // 151
-    {"CellTSet", SCRparseCommand, EXECellTSet, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 152
-    {"CellTReset", SCRparseCommand, EXECellTReset, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 153
-    {"CellI", SCRparseCommand, EXECellI, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 154
-    {"SCashCtrl", SCRparseCommand, EXESCashCtrl, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 155
+    {"SInit", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 137
+    {"SChk", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 3, 0},  // 138
+    {"SMake", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 4, 0},  // 139
+    {"LoadPic", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 4, 0},  // 140
+    {"SAsyncCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, Any, 0},  // 141
+    {"SSize", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 142
+    {"LoadPicAdd", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 7, 0},  // 143
+    {"LoadPicAddA", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 6, 8, 0},  // 144
+    {"SMode", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 145
+    {"SErase", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 1, 0},  // 146
+    {"SFillR", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 147
+    {"SCopy", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 148
+    {"SCopyR", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 8, 8, 0},  // 149
+    {"SCopyRL", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 10, 10, 0},  // 150
+    {"SPrintf", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 14, Any, 0},  // 151
+    {"CellTSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 152
+    {"CellTReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 153
+    {"CellI", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 154
+    {"SCashCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 155
     {"MdlInit", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 156
     {"MdlChk", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 157
     {"MdlLoad", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 158
     {"MdlErase", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 159
     {"MdlMode", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 2, 3, 0},  // 160
     {"TweenCtrl", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 161
-    {"CInit", SCRparseCommand, EXECInit, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 162
-    {"CChk", SCRparseCommand, EXECChk, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 163
-    {"CAChk", SCRparseCommand, EXECAChk, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 164
-    {"CAnime", SCRparseCommand, EXECAnime, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 165
-    {"CExtAnime", SCRparseCommand, EXECExtAnime, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 166
-    {"CAStop", SCRparseCommand, EXECAStop, 0x10100, -1, 0x1, -997, 0, 0, 2, 0},  // 167
-    {"CMake", SCRparseCommand, EXECMake, 0x10100, -1, 0x1, -997, 0, 1, 10, 0},  // 168
-    {"CMakeZ", SCRparseCommand, EXECMakeZ, 0x10100, -1, 0x1, -997, 0, 9, 9, 0},  // 169
-    {"ChangeZ", SCRparseCommand, EXEChangeZ, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 170
-    {"CUpdate", SCRparseCommand, EXECUpdate, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 171
-    {"CShow", SCRparseCommand, EXECShow, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 172
-    {"CShowGroup", SCRparseCommand, EXECShowGroup, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 173
-    {"CDrawMode", SCRparseCommand, EXECDrawMode, 0x10100, -1, 0x1, -997, 0, 1, 3, 0},  // 174
+    {"CInit", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 162
+    {"CChk", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 163
+    {"CAChk", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 164
+    {"CAnime", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 165
+    {"CExtAnime", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 166
+    {"CAStop", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 2, 0},  // 167
+    {"CMake", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 10, 0},  // 168
+    {"CMakeZ", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 9, 9, 0},  // 169
+    {"ChangeZ", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 170
+    {"CUpdate", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 171
+    {"CShow", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 172
+    {"CShowGroup", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 173
+    {"CDrawMode", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 3, 0},  // 174
     {"CStencil", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 1, 4, 0},  // 175
-    {"CPos", SCRparseCommand, EXECPos, 0x10100, -1, 0x1, -997, 0, 1, 7, 0},  // 176
-    {"CPosZ", SCRparseCommand, EXECPosZ, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 177
-    {"CPosM", SCRparseCommand, EXECPosM, 0x10100, -1, 0x1, -997, 0, 1, 8, 0},  // 178
-    {"CDrawSurf", SCRparseCommand, EXECDrawSurf, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 179
-    {"CGroup", SCRparseCommand, EXECGroup, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 180
-    {"CSurf", SCRparseCommand, EXECSurf, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 181
-    {"CSrc", SCRparseCommand, EXECSrc, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 182
-    {"CReduct", SCRparseCommand, EXECReduct, 0x10100, -1, 0x1, -997, 0, 2, 3, 0},  // 183
-    {"CTone", SCRparseCommand, EXECTone, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 184
-    {"CMove", SCRparseCommand, EXECMove, 0x10100, -1, 0x1, -997, 0, 0, 3, 0},  // 185
-    {"CAlpha", SCRparseCommand, EXECAlpha, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 186
-    {"CCKey", SCRparseCommand, EXECCKey, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 187
-    {"CRedraw", SCRparseCommand, EXECRedraw, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 188
-    {"CErase", SCRparseCommand, EXECErase, 0x10100, -1, 0x1, -997, 0, 0, 1, 0},  // 189
-    {"CReductXY", SCRparseCommand, EXECReductXY, 0x10100, -1, 0x1, -997, 0, 1, 5, 0},  // 190
+    {"CPos", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 7, 0},  // 176
+    {"CPosZ", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 177
+    {"CPosM", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 8, 0},  // 178
+    {"CDrawSurf", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 179
+    {"CGroup", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 180
+    {"CSurf", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 181
+    {"CSrc", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 182
+    {"CReduct", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 3, 0},  // 183
+    {"CTone", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 184
+    {"CMove", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 3, 0},  // 185
+    {"CAlpha", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 186
+    {"CCKey", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 187
+    {"CRedraw", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 188
+    {"CErase", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 1, 0},  // 189
+    {"CReductXY", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 5, 0},  // 190
     {"CReductR", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 1, 8, 0},  // 191
     {"CRotate", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 1, 8, 0},  // 192
-    {"CSrcA", SCRparseCommand, EXECSrcA, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 193
-    {"CToneC", SCRparseCommand, EXECToneC, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 194
-    {"CAlphaM", SCRparseCommand, EXECAlphaM, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 195
-    {"CSrcC", SCRparseCommand, EXECSrcC, 0x10100, -1, 0x1, -997, 0, 7, 7, 0},  // 196
-    {"CSrcAC", SCRparseCommand, EXECSrcAC, 0x10100, -1, 0x1, -997, 0, 8, 8, 0},  // 197
-    {"CClip", SCRparseCommand, EXECClip, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 198
-    {"CExtDraw", SCRparseCommand, EXECExtDraw, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 199
-    {"CExtPrm", SCRparseCommand, EXECExtPrm, 0x10100, -1, 0x1, -997, 0, 3, 4, 0},  // 200
-    {"COvl", SCRparseCommand, EXECOvl, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 201
-    {"CCell", SCRparseCommand, EXECCell, 0x10100, -1, 0x1, -997, 0, 2, 3, 0},  // 202
-    {"CCellA", SCRparseCommand, EXECCellA, 0x10100, -1, 0x1, -997, 0, 3, 4, 0},  // 203
-    {"CCopy", SCRparseCommand, EXECCopy, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 204
-    {"CCopyReg", SCRparseCommand, EXECCopyReg, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 205
-    {"CWrk", SCRparseCommand, EXECWrk, 0x10100, -1, 0x1, -997, 0, 3, 4, 0},  // 206
-    {"CLWrk", SCRparseCommand, EXECLWrk, 0x10100, -1, 0x1, -997, 0, 3, 4, 0},  // 207
-    {"CAdjMsg", SCRparseCommand, EXECAdjMsg, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 208
-    {"Write", SCRparseCommand, EXEWrite, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 209
-    {"DispOff", SCRparseCommand, EXEDispOff, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 210
-    {"FullScrMode", SCRparseCommand, EXEFullScrMode, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 211
-    {"ScreenPos", SCRparseCommand, EXEScreenPos, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 212
-    {"ScreenClip", SCRparseCommand, EXEScreenClip, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 213
-    {"MChkChr", SCRparseCommand, EXEMChkChr, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 214
-    {"RedrawWait", SCRparseCommand, EXERedrawWait, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 215
-    {"AxisMapCtrl", SCRparseCommand, EXEAxisMapCtrl, 0x10100, -1, 0x1, -997, 0, 2, 6, 0},  // 216
-    {"PrmMapCtrl", SCRparseCommand, EXEPrmMapCtrl, 0x10100, -1, 0x1, -997, 0, 2, 6, 0},  // 217
-    {"PalAlloc", SCRparseCommand, EXEPalAlloc, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 218
-    {"PalLoad", SCRparseCommand, EXEPalLoad, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 219
-    {"PalFree", SCRparseCommand, EXEPalFree, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 220
-    {"PalGet", SCRparseCommand, EXEPalGet, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 221
-    {"PalSet", SCRparseCommand, EXEPalSet, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 222
-    {"PalSetGroup", SCRparseCommand, EXEPalSetGroup, 0x10100, -1, 0x1, -997, 0, 7, 7, 0},  // 223
-    {"LTblAlloc", SCRparseCommand, EXELTblAlloc, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 224
-    {"LTblLoad", SCRparseCommand, EXELTblLoad, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 225
-    {"LTblFree", SCRparseCommand, EXEPalFree, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 226
-    {"LTblSet", SCRparseCommand, EXELTblSet, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 227
-    {"LTblSet2", SCRparseCommand, EXELTblSet2, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 228
-    {"PDiv16Alloc", SCRparseCommand, EXEPDiv16Alloc, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 229
-    {"PDiv16Free", SCRparseCommand, EXEPalFree, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 230
-    {"PDiv16Get", SCRparseCommand, EXEPDiv16Get, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 231
-    {"PDiv16Set", SCRparseCommand, EXEPDiv16Set, 0x10100, -1, 0x1, -997, 0, 8, 8, 0},  // 232
-    {"PDiv16Auto", SCRparseCommand, EXEPDiv16Auto, 0x10100, -1, 0x1, -997, 0, 2, 14, 0},  // 233
-    {"RstExAlloc", SCRparseCommand, EXERstExAlloc, 0x10100, -1, 0x1, -997, 0, 2, 3, 0},  // 234
-    {"RstExFree", SCRparseCommand, EXEPalFree, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 235
-    {"RstExGet", SCRparseCommand, EXERstExGet, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 236
-    {"RstExSet", SCRparseCommand, EXERstExSet, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 237
-    {"RstExAuto", SCRparseCommand, EXERstExAuto, 0x10100, -1, 0x1, -997, 0, 2, 10, 0},  // 238
+    {"CSrcA", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 193
+    {"CToneC", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 194
+    {"CAlphaM", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 195
+    {"CSrcC", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 7, 7, 0},  // 196
+    {"CSrcAC", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 8, 8, 0},  // 197
+    {"CClip", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 198
+    {"CExtDraw", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 199
+    {"CExtPrm", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 4, 0},  // 200
+    {"COvl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 201
+    {"CCell", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 3, 0},  // 202
+    {"CCellA", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 4, 0},  // 203
+    {"CCopy", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 204
+    {"CCopyReg", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 205
+    {"CWrk", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 4, 0},  // 206
+    {"CLWrk", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 4, 0},  // 207
+    {"CAdjMsg", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 208
+    {"Write", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 209
+    {"DispOff", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 210
+    {"FullScrMode", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 211
+    {"ScreenPos", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 212
+    {"ScreenClip", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 213
+    {"MChkChr", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 214
+    {"RedrawWait", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 215
+    {"AxisMapCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 6, 0},  // 216
+    {"PrmMapCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 6, 0},  // 217
+    {"PalAlloc", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 218
+    {"PalLoad", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 219
+    {"PalFree", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 220
+    {"PalGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 221
+    {"PalSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 222
+    {"PalSetGroup", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 7, 7, 0},  // 223
+    {"LTblAlloc", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 224
+    {"LTblLoad", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 225
+    {"LTblFree", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 226
+    {"LTblSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 227
+    {"LTblSet2", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 228
+    {"PDiv16Alloc", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 229
+    {"PDiv16Free", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 230
+    {"PDiv16Get", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 231
+    {"PDiv16Set", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 8, 8, 0},  // 232
+    {"PDiv16Auto", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 14, 0},  // 233
+    {"RstExAlloc", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 3, 0},  // 234
+    {"RstExFree", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 235
+    {"RstExGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 236
+    {"RstExSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 237
+    {"RstExAuto", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 10, 0},  // 238
     {"GLineAlloc", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 239
     {"GLineLoad", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 240
     {"GLineFree", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 241
@@ -269,67 +269,67 @@ const CommandRecord CommandTable[CommandCount + 1] = {
     {"GFillFree", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 252
     {"GFillGet", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 253
     {"GFillSet", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 254
-    {"OvlCtrl", SCRparseCommand, EXEOvlCtrl, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 255
-    {"RedrawAll", SCRparseCommand, EXERedrawAll, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 256
-    {"ForceNoDraw", SCRparseCommand, EXEForceNoDraw, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 257
-    {"PartsBuilt", SCRparseCommand, EXEPartsBuilt, 0x10100, -1, 0x1, -997, 0, 11, 11, 0},  // 258
-    {"KeyJump", SCRparseCommand, EXEKeyJump, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 259
-    {"KeyStsGet", SCRparseCommand, EXEKeyStsGet, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 260
-    {"KeyStsSet", SCRparseCommand, EXEKeyStsSet, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 261
-    {"KeyMouse", SCRparseCommand, EXEKeyMouse, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 262
-    {"KeyReset", SCRparseCommand, EXEKeyReset, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 263
-    {"Mouse", SCRparseCommand, EXEMouse, 0x10100, -1, 0x1, -997, 0, 1, 2, 0},  // 264
-    {"MPos", SCRparseCommand, EXEMPos, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 265
-    {"MClip", SCRparseCommand, EXEMClip, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 266
-    {"MouseReset", SCRparseCommand, EXEMouseReset, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 267
-    {"CurCtrl", SCRparseCommand, EXECurCtrl, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 268
-    {"FontCtrl", SCRparseCommand, EXEFontCtrl, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 269
-    {"TSet", SCRparseCommand, EXETSet, 0x10100, -1, 0x1, -997, 0, 8, 8, 0},  // 270
-    {"MsgKeySet", SCRparseCommand, EXEMsgKeySet, 0x10100, -1, 0x1, -997, 0, 9, 9, 0},  // 271
-    {"MsgKeySts", SCRparseCommand, EXEMsgKeySts, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 272
-    {"MsgCSet", SCRparseCommand, EXEMsgCSet, 0x10100, -1, 0x1, -997, 0, 1, 2, 0},  // 273
-    {"MsgCReset", SCRparseCommand, EXEMsgCReset, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 274
-    {"MsgHideGet", SCRparseCommand, EXEMsgHideGet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 275
-    {"MsgHideSet", SCRparseCommand, EXEMsgHideSet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 276
-    {"MsgHideUpd", SCRparseCommand, EXEMsgHideUpd, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 277
-    {"MsgHideReset", SCRparseCommand, EXEMsgHideReset, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 278
-    {"CurHideGet", SCRparseCommand, EXECurHideGet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 279
-    {"CurHideSet", SCRparseCommand, EXECurHideSet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 280
-    {"MsgSmooth", SCRparseCommand, EXEMsgSmooth, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 281
-    {"MsgRect", SCRparseCommand, EXEMsgRect, 0x10100, -1, 0x1, -997, 0, 2, 6, 0},  // 282
-    {"MsgFace", SCRparseCommand, EXEMsgFace, 0x10100, -1, 0x1, -997, 0, 2, 4, 0},  // 283
-    {"MsgVoice", SCRparseCommand, EXEMsgVoice, 0x10100, -1, 0x1, -997, 0, 2, 6, 0},  // 284
+    {"OvlCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 255
+    {"RedrawAll", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 256
+    {"ForceNoDraw", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 257
+    {"PartsBuilt", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 11, 11, 0},  // 258
+    {"KeyJump", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 259
+    {"KeyStsGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 260
+    {"KeyStsSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 261
+    {"KeyMouse", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 262
+    {"KeyReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 263
+    {"Mouse", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 2, 0},  // 264
+    {"MPos", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 265
+    {"MClip", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 266
+    {"MouseReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 267
+    {"CurCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 268
+    {"FontCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 269
+    {"TSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 8, 8, 0},  // 270
+    {"MsgKeySet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 9, 9, 0},  // 271
+    {"MsgKeySts", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 272
+    {"MsgCSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 2, 0},  // 273
+    {"MsgCReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 274
+    {"MsgHideGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 275
+    {"MsgHideSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 276
+    {"MsgHideUpd", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 277
+    {"MsgHideReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 278
+    {"CurHideGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 279
+    {"CurHideSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 280
+    {"MsgSmooth", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 281
+    {"MsgRect", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 6, 0},  // 282
+    {"MsgFace", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 4, 0},  // 283
+    {"MsgVoice", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 6, 0},  // 284
     {"MsgReinit", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 285
-    {"SndInit", SCRparseCommand, EXESndInit, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 286
-    {"Config", SCRparseCommand, EXEConfig, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 287
-    {"PcmPlay", SCRparseCommand, EXEPcmPlay, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 288
-    {"PcmLoad", SCRparseCommand, EXEPcmLoad, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 289
-    {"PcmLPlay", SCRparseCommand, EXEPcmLPlay, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 290
-    {"PcmStop", SCRparseCommand, EXEPcmStop, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 291
-    {"PcmVol", SCRparseCommand, EXEPcmVol, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 292
-    {"PcmGetPos", SCRparseCommand, EXEPcmGetPos, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 293
-    {"MLoad", SCRparseCommand, EXEMLoad, 0x10100, -1, 0x1, -997, 0, 2, 4, 0},  // 294
-    {"MLPlay", SCRparseCommand, EXEMLPlay, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 295
-    {"MPlay", SCRparseCommand, EXEMPlay, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 296
-    {"MStop", SCRparseCommand, EXEMStop, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 297
-    {"MVol", SCRparseCommand, EXEMVol, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 298
-    {"MGetPos", SCRparseCommand, EXEMGetPos, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 299
-    {"SeMVol", SCRparseCommand, EXESeMVol, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 300
-    {"VoiceMVol", SCRparseCommand, EXEVoiceMVol, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 301
-    {"BgmMVol", SCRparseCommand, EXEBgmMVol, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 302
-    {"MovieS", SCRparseCommand, EXEMovieS, 0x10100, -1, 0x1, -997, 0, 2, 10, 0},  // 303
-    {"VoiceInit", SCRparseCommand, EXEVoiceInit, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 304
-    {"VoiceChrSet", SCRparseCommand, EXEVoiceChrSet, 0x10100, -1, 0x1, -997, 0, 15, 15, 0},  // 305
-    {"VoiceChrGet", SCRparseCommand, EXEVoiceChrGet, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 306
-    {"SysVoice", SCRparseCommand, EXESysVoice, 0x10100, -1, 0x1, -997, 0, 1, 6, 0},  // 307
+    {"SndInit", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 286
+    {"Config", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 287
+    {"PcmPlay", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 288
+    {"PcmLoad", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 289
+    {"PcmLPlay", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 290
+    {"PcmStop", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 291
+    {"PcmVol", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 292
+    {"PcmGetPos", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 293
+    {"MLoad", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 4, 0},  // 294
+    {"MLPlay", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 295
+    {"MPlay", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 296
+    {"MStop", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 297
+    {"MVol", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 298
+    {"MGetPos", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 299
+    {"SeMVol", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 300
+    {"VoiceMVol", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 301
+    {"BgmMVol", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 302
+    {"MovieS", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 10, 0},  // 303
+    {"VoiceInit", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 304
+    {"VoiceChrSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 15, 15, 0},  // 305
+    {"VoiceChrGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 306
+    {"SysVoice", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 6, 0},  // 307
     {"ShellExit", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 308
-    {"ShellExec", SCRparseCommand, EXEShellExec, 0x10100, -1, 0x1, -997, 0, 2, 4, 0},  // 309
+    {"ShellExec", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 4, 0},  // 309
     {"ExtGame", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 7, 7, 0},  // 310
-    {"GameEnd", SCRparseCommand, EXEGameEnd, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 311
-    {"MsgBox", SCRparseCommand, EXEMsgBox, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 312
-    {"WinMenu", SCRparseCommand, EXEWinMenu, 0x10100, -1, 0x1, -997, 0, 5, 9, 0},  // 313
-    {"CfgCtrl", SCRparseCommand, EXECfgCtrl, 0x10100, -1, 0x1, -997, 0, 1, Any, 0},  // 314
-    {"ExCmdCtrl", SCRparseCommand, EXEExCmdCtrl, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 315
+    {"GameEnd", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 311
+    {"MsgBox", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 312
+    {"WinMenu", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 5, 9, 0},  // 313
+    {"CfgCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, Any, 0},  // 314
+    {"ExCmdCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 315
     {"SysReset", SCRparseCommand, SCRexecNothing, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 316
     {"RegSet", SCRparseCommand, EXERegSet, 0x10100, -1, 0x1, -997, 0, 1, Any, 0},  // 317
     {"RegSetStr", SCRparseCommand, EXERegSetStr, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 318
@@ -343,91 +343,91 @@ const CommandRecord CommandTable[CommandCount + 1] = {
     {"RegStrCut", SCRparseCommand, EXERegStrCut, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 326
     {"RegStrEsc", SCRparseCommand, EXERegStrEsc, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 327
     {"RegCalc", SCRparseCommand, EXERegCalc, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 328
-    {"IFNameSet", SCRparseCommand, EXEIFNameSet, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 329
-    {"IFileChk", SCRparseCommand, EXEIFileChk, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 330
-    {"ISaveGbl", SCRparseCommand, EXEISaveGbl, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 331
-    {"IGblFlgGet", SCRparseCommand, EXEIGblFlgGet, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 332
-    {"IGblFlgSet", SCRparseCommand, EXEIGblFlgSet, 0x10100, -1, 0x1, -997, 0, 1, 2, 0},  // 333
-    {"IGblFlgMsk", SCRparseCommand, EXEIGblFlgMsk, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 334
-    {"IGblValGet", SCRparseCommand, EXEIGblValGet, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 335
-    {"IGblValSet", SCRparseCommand, EXEIGblValSet, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 336
-    {"ILoadGbl", SCRparseCommand, EXEILoadGbl, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 337
-    {"ISave", SCRparseCommand, EXEISave, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 338
-    {"ILoad", SCRparseCommand, EXEILoad, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 339
-    {"ILoadCall", SCRparseCommand, EXEILoadCall, 0x10100, -1, 0x1, -997, 0, 1, 3, 0},  // 340
-    {"ILoadReg", SCRparseCommand, EXEILoadReg, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 341
-    {"IHistReset", SCRparseCommand, EXEIHistReset, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 342
-    {"IHistCntGet", SCRparseCommand, EXEIHistCntGet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 343
-    {"IHistGet", SCRparseCommand, EXEIHistGet, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 344
-    {"IPageInit", SCRparseCommand, EXEIPageInit, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 345
-    {"IPageReset", SCRparseCommand, EXEIPageReset, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 346
-    {"IMsgDisp", SCRparseCommand, EXEIMsgDisp, 0x10100, -1, 0x1, -997, 0, 2, 4, 0},  // 347
-    {"IFileSet", SCRparseCommand, EXEIFileSet, 0x10100, -1, 0x1, -997, 0, 2, 14, 0},  // 348
-    {"IFileNum", SCRparseCommand, EXEIFileNum, 0x10100, -1, 0x1, -997, 0, 2, 10, 0},  // 349
-    {"IFileVal", SCRparseCommand, EXEIFileVal, 0x10100, -1, 0x1, -997, 0, 3, 11, 0},  // 350
-    {"IFileStr", SCRparseCommand, EXEIFileStr, 0x10100, -1, 0x1, -997, 0, 4, 12, 0},  // 351
-    {"IFileReset", SCRparseCommand, EXEIFileReset, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 352
-    {"ISurfSet", SCRparseCommand, EXEISurfSet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 353
-    {"ISSurfSet", SCRparseCommand, EXEISSurfSet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 354
-    {"ISurfReset", SCRparseCommand, EXEISurfReset, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 355
-    {"ISSurfReset", SCRparseCommand, EXEISSurfReset, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 356
-    {"IChrSet", SCRparseCommand, EXEIChrSet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 357
-    {"ISChrSet", SCRparseCommand, EXEISChrSet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 358
-    {"IChrReset", SCRparseCommand, EXEIChrReset, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 359
-    {"ISChrReset", SCRparseCommand, EXEISChrReset, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 360
-    {"IHistRewind", SCRparseCommand, EXEIHistRewind, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 361
-    {"IHistChk", SCRparseCommand, EXEIHistChk, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 362
-    {"IPageStart", SCRparseCommand, EXEIPageStart, 0x10101, 20, 0x1, -997, 0, 1, 2, 0},  // 363
-    {"IPageEnd", SCRparseCommand, EXEIPageEnd, 0x10100, -1, 0x1, -997, 0, 1, 2, 0},  // 364
-    {"ISelStart", SCRparseCommand, EXEISelStart, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 365
-    {"ISelEnd", SCRparseCommand, EXEISelEnd, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 366
-    {"ISelect", SCRparseCommand, EXEISelect, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 367
-    {"ISelSet", SCRparseCommand, EXEISelSet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 368
-    {"IGblSelSet", SCRparseCommand, EXEIGblSelSet, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 369
-    {"IGblSelDel", SCRparseCommand, EXEIGblSelDel, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 370
-    {"IGblPageMode", SCRparseCommand, EXEIGblPageMode, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 371
-    {"ISkipGet", SCRparseCommand, EXEISkipGet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 372
-    {"ISkipSet", SCRparseCommand, EXEISkipSet, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 373
-    {"IMPlay", SCRparseCommand, EXEIMPlay, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 374
-    {"IMStop", SCRparseCommand, EXEIMStop, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 375
-    {"IQSaveCtrl", SCRparseCommand, EXEIQSaveCtrl, 0x10100, -1, 0x1, -997, 0, 1, 3, 0},  // 376
-    {"IChgSaveReg", SCRparseCommand, EXEIChgSaveReg, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 377
-    {"ISaveChgReg", SCRparseCommand, EXEISaveChgReg, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 378
-    {"HistoryCtrl", SCRparseCommand, EXEHistoryCtrl, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 379
-    {"MenuInit", SCRparseCommand, EXEMenuInit, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 380
-    {"SetMenu", SCRparseCommand, EXESetMenu, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 381
-    {"Menu", SCRparseCommand, EXEMenu, 0x10100, -1, 0x1, -997, 0, 3, 5, 0},  // 382
-    {"MenuCSet", SCRparseCommand, EXEMenuCSet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 383
-    {"MenuCReset", SCRparseCommand, EXEMenuCReset, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 384
-    {"MenuStsGet", SCRparseCommand, EXEMenuStsGet, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 385
-    {"MenuStsSet", SCRparseCommand, EXEMenuStsSet, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 386
-    {"SetMenuRect", SCRparseCommand, EXESetMenuRect, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 387
-    {"SMenuInit", SCRparseCommand, EXESMenuInit, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 388
-    {"SetSMenu", SCRparseCommand, EXESetSMenu, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 389
-    {"SMenu", SCRparseCommand, EXESMenu, 0x10100, -1, 0x1, -997, 0, 3, 5, 0},  // 390
-    {"SMenuCSet", SCRparseCommand, EXESMenuCSet, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 391
-    {"SMenuCReset", SCRparseCommand, EXESMenuCReset, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 392
-    {"SMenuStsGet", SCRparseCommand, EXESMenuStsGet, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 393
-    {"SMenuStsSet", SCRparseCommand, EXESMenuStsSet, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 394
-    {"SEKWaitSet", SCRparseCommand, EXESEKWaitSet, 0x10100, -1, 0x1, -997, 0, 2, 6, 0},  // 395
-    {"ChipMode", SCRparseCommand, EXEChipMode, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 396
-    {"ChipAlloc", SCRparseCommand, EXEChipAlloc, 0x10100, -1, 0x1, -997, 0, 1, 7, 0},  // 397
-    {"ChipPrm", SCRparseCommand, EXEChipPrm, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 398
-    {"ChipDel", SCRparseCommand, EXEChipDel, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 399
-    {"ChipUpdate", SCRparseCommand, EXEChipUpdate, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 400
-    {"MWBTSet", SCRparseCommand, EXEMWBTSet, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 401
-    {"MWBTUpdate", SCRparseCommand, EXEMWBTUpdate, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 402
-    {"ScrSnap", SCRparseCommand, EXEScrSnap, 0x10100, -1, 0x1, -997, 0, 2, 6, 0},  // 403
-    {"ColFilter", SCRparseCommand, EXEColFilter, 0x10100, -1, 0x1, -997, 0, 4, 16, 0},  // 404
-    {"BlurFilter", SCRparseCommand, EXEBlurFilter, 0x10100, -1, 0x1, -997, 0, 3, 16, 0},  // 405
+    {"IFNameSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 5, 5, 0},  // 329
+    {"IFileChk", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 330
+    {"ISaveGbl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 331
+    {"IGblFlgGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 332
+    {"IGblFlgSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 2, 0},  // 333
+    {"IGblFlgMsk", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 334
+    {"IGblValGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 335
+    {"IGblValSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 336
+    {"ILoadGbl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 337
+    {"ISave", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 338
+    {"ILoad", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 339
+    {"ILoadCall", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 3, 0},  // 340
+    {"ILoadReg", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 341
+    {"IHistReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 342
+    {"IHistCntGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 343
+    {"IHistGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 344
+    {"IPageInit", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 345
+    {"IPageReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 346
+    {"IMsgDisp", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 4, 0},  // 347
+    {"IFileSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 14, 0},  // 348
+    {"IFileNum", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 10, 0},  // 349
+    {"IFileVal", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 11, 0},  // 350
+    {"IFileStr", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 12, 0},  // 351
+    {"IFileReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 352
+    {"ISurfSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 353
+    {"ISSurfSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 354
+    {"ISurfReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 355
+    {"ISSurfReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 356
+    {"IChrSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 357
+    {"ISChrSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 358
+    {"IChrReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 359
+    {"ISChrReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 360
+    {"IHistRewind", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 361
+    {"IHistChk", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 362
+    {"IPageStart", SCRparseCommand, SCRpendingCommand, 0x10101, 20, 0x1, -997, 0, 1, 2, 0},  // 363
+    {"IPageEnd", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 2, 0},  // 364
+    {"ISelStart", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 365
+    {"ISelEnd", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 366
+    {"ISelect", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 367
+    {"ISelSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 368
+    {"IGblSelSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 369
+    {"IGblSelDel", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 370
+    {"IGblPageMode", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 371
+    {"ISkipGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 372
+    {"ISkipSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 373
+    {"IMPlay", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 374
+    {"IMStop", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 375
+    {"IQSaveCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 3, 0},  // 376
+    {"IChgSaveReg", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 377
+    {"ISaveChgReg", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 378
+    {"HistoryCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 379
+    {"MenuInit", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 380
+    {"SetMenu", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 381
+    {"Menu", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 5, 0},  // 382
+    {"MenuCSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 383
+    {"MenuCReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 384
+    {"MenuStsGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 385
+    {"MenuStsSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 386
+    {"SetMenuRect", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 387
+    {"SMenuInit", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 0, 0, 0},  // 388
+    {"SetSMenu", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 389
+    {"SMenu", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 5, 0},  // 390
+    {"SMenuCSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 391
+    {"SMenuCReset", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 392
+    {"SMenuStsGet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 393
+    {"SMenuStsSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 394
+    {"SEKWaitSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 6, 0},  // 395
+    {"ChipMode", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 396
+    {"ChipAlloc", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 7, 0},  // 397
+    {"ChipPrm", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 398
+    {"ChipDel", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 399
+    {"ChipUpdate", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, 1, 0},  // 400
+    {"MWBTSet", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 4, 0},  // 401
+    {"MWBTUpdate", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 6, 6, 0},  // 402
+    {"ScrSnap", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, 6, 0},  // 403
+    {"ColFilter", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 4, 16, 0},  // 404
+    {"BlurFilter", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, 16, 0},  // 405
     {"GetAppInfo", SCRparseCommand, EXEGetAppInfo, 0x10100, -1, 0x1, -997, 0, 3, 3, 0},  // 406
     {"SetAppInfo", SCRparseCommand, EXESetAppInfo, 0x10100, -1, 0x1, -997, 0, 2, 2, 0},  // 407
-    {"MenuCtrl", SCRparseCommand, EXEMenuCtrl, 0x10100, -1, 0x1, -997, 0, 3, Any, 0},  // 408
-    {"IMMCtrl", SCRparseCommand, EXEIMMCtrl, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 409
-    {"EvtCtrl", SCRparseCommand, EXEEvtCtrl, 0x10100, -1, 0x1, -997, 0, 1, Any, 0},  // 410
-    {"FreeDBCtrl", SCRparseCommand, EXEFreeDBCtrl, 0x10100, -1, 0x1, -997, 0, 3, Any, 0},  // 411
-    {"AutoDBCtrl", SCRparseCommand, EXEAutoDBCtrl, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 412
-    {"SLGPrmCtrl", SCRparseCommand, EXESLGPrmCtrl, 0x10100, -1, 0x1, -997, 0, 1, Any, 0},  // 413
+    {"MenuCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, Any, 0},  // 408
+    {"IMMCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 409
+    {"EvtCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, Any, 0},  // 410
+    {"FreeDBCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 3, Any, 0},  // 411
+    {"AutoDBCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 2, Any, 0},  // 412
+    {"SLGPrmCtrl", SCRparseCommand, SCRpendingCommand, 0x10100, -1, 0x1, -997, 0, 1, Any, 0},  // 413
     {nullptr, nullptr, nullptr, 0, -1, 0, 0, 0, 0, 0, 0},
 };
 
@@ -466,6 +466,23 @@ uint32_t SCRhashCommandTable(const CommandRecord* table, int rows) {
     for (uint32_t w : words) h = hashWord(h, w);
   }
   return h % 4014u;
+}
+
+int SCRinstallHandlers(const CommandHandlerRow* rows, int count) {
+  int missing = 0;
+  for (int k = 0; k < count; ++k) {
+    int found = -1, matches = 0;
+    for (int i = 0; i < CommandCount; ++i)
+      if (rows[k].name && CommandTable[i].name && std::strcmp(CommandTable[i].name, rows[k].name) == 0) {
+        found = i;
+        ++matches;
+      }
+    if (matches == 1 && rows[k].exec)
+      CommandTable[found].exec = rows[k].exec;
+    else
+      ++missing;
+  }
+  return missing;
 }
 
 uint32_t SCRcommandSignature(const CommandRecord* table, int rows) {

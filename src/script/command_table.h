@@ -52,7 +52,17 @@ inline constexpr int32_t PrioStatementEnd = -999;
 inline constexpr int RoleCount = 21;
 
 // The 414 rows and a closing row whose name is null.
-extern const CommandRecord CommandTable[CommandCount + 1];
+extern CommandRecord CommandTable[CommandCount + 1];
+
+// A handler of a module above the script machine for the row of that name
+// (each name used here names exactly one row).
+struct CommandHandlerRow {
+  const char* name;
+  ExecHandler exec;
+};
+// Puts each handler into the row of its name; returns how many names did not
+// name exactly one row (0 when every row was found).
+int SCRinstallHandlers(const CommandHandlerRow* rows, int count);
 
 // Role number to command index, and the signature stamped on compiled files;
 // both filled by SCRinitCompiler.

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/app/debuglog.h"
+#include "shared/debuglog.h"
 #include "script/modules.h"
 #include "shared/sjis.h"
 

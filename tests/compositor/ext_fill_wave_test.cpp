@@ -6,7 +6,7 @@
 
 #include "compositor/ext_fill_wave.h"
 #include "compositor/pipeline.h"
-#include "script/vm/maths.h"
+#include "shared/maths.h"
 #include "support/effect_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "compositor/ext_parammap.h"
 #include "compositor/fill_mask_pipeline.h"
-#include "scene/tables/table_store.h"
+#include "compositor/table_store.h"
 #include "support/effect_fixture.h"
 
 namespace {

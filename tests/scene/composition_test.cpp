@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "game/adventure/cursor.h"
-#include "platform/app/calllog.h"
-#include "platform/app/runner.h"
+#include "shared/calllog.h"
+#include "app/runner.h"
+#include "shared/pacing.h"
 #include "platform/display/display.h"
 #include "platform/input/input.h"
 #include "scene/cells/composition.h"
-#include "scene/text/message_keys.h"
+#include "platform/input/message_keys.h"
 #include "scene/text/message_window.h"
 #include "support/movie_play_fixture.h"
 #include "support/scene_fixture.h"

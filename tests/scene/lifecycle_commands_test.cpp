@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "scene_run.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // pixel-exact hit test.
 #include <gtest/gtest.h>
 
-#include "platform/app/runner.h"
+#include "app/runner.h"
 #include "platform/display/display.h"
 #include "platform/input/input.h"
 #include "scene/cells/composition.h"
 #include "scene/cells/hit_test.h"
 #include "scene_run.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "support/engine_fixture.h"
 #include "support/scene_fixture.h"
 #include "support/script_image.h"

@@ -11,7 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_live.h"
 #include "scene/cells/composition.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/vm/cells.h"
 #include "support/engine_fixture.h"
 #include "support/process.h"

@@ -7,7 +7,7 @@
 #include "compositor/ext_params.h"
 #include "scene/cells/cell_draw.h"
 #include "scene_run.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 
 namespace {
 

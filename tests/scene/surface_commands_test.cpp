@@ -8,7 +8,7 @@
 #include "platform/display/display.h"
 #include "scene/cells/surface_cmds.h"
 #include "scene_run.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "support/picture_writer.h"
 #include "support/surface_fixture.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "game/adventure/pages.h"
-#include "platform/app/appinfo.h"
-#include "platform/app/pacing.h"
-#include "platform/host/cp932.h"
+#include "shared/appinfo.h"
+#include "shared/pacing.h"
+#include "shared/cp932.h"
 #include "script/modules.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/vm/cells.h"
 #include "script/vm/flow.h"
 #include "script/vm/vm.h"

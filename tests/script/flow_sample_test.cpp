@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "support/engine_fixture.h"
 #include "support/process.h"
 #include "support/script_harness.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/app/debuglog.h"
-#include "platform/app/environment.h"
+#include "shared/debuglog.h"
+#include "shared/environment.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
 #include "script/modules.h"

@@ -6,8 +6,8 @@
 
 #include "platform/input/input.h"
 #include "script/command_table.h"
-#include "script/registers.h"
-#include "script/vm/maths.h"
+#include "shared/registers.h"
+#include "shared/maths.h"
 #include "script/vm/operators.h"
 #include "script/vm/random.h"
 #include "script/vm/vm.h"

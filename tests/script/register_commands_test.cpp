@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/clock.h"
-#include "script/registers.h"
+#include "shared/clock.h"
+#include "shared/registers.h"
 #include "support/script_harness.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/debuglog.h"
+#include "shared/debuglog.h"
 #include "script/source_reader.h"
 
 namespace {

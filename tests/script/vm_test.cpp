@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/adventure/pages.h"
-#include "platform/app/window.h"
+#include "app/window.h"
 #include "script/command_table.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/vm/flow.h"
 #include "script/vm/vm.h"
 #include "support/script_image.h"

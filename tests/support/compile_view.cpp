@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/app/debuglog.h"
+#include "shared/debuglog.h"
 #include "script/command_table.h"
 
 std::string TESTdescribeOp(const ScriptOp& op, const char* pool, size_t poolSize) {

@@ -11,20 +11,21 @@
 #include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/syscmd.h"
-#include "platform/app/calllog.h"
-#include "platform/app/debuglog.h"
-#include "platform/app/entry.h"
-#include "platform/app/environment.h"
-#include "platform/app/pacing.h"
-#include "platform/app/runner.h"
-#include "platform/app/window.h"
+#include "shared/calllog.h"
+#include "shared/debuglog.h"
+#include "app/entry.h"
+#include "app/hooks.h"
+#include "shared/environment.h"
+#include "shared/pacing.h"
+#include "app/runner.h"
+#include "app/window.h"
 #include "platform/display/display.h"
 #include "platform/host/host.h"
 #include "platform/input/input.h"
 #include "platform/movie/movie.h"
 #include "platform/sound/sound.h"
 #include "scene/cells/composition.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 
 void TESTresetEngine() {
   // A start-up that failed half way leaves the sound device open; its audio
@@ -78,6 +79,7 @@ void TESTresetEngine() {
   DisplayDevice = {};
   DeviceRecreating = 0;
   TESTresetScene();
+  APPinstallHooks();
   std::memset(CursorName, 0, sizeof CursorName);
   InputState = {};
   SYSmarkMainThread();

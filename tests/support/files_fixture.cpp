@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/app/environment.h"
+#include "shared/environment.h"
 #include "platform/files/files.h"
 #include "platform/files/scramble_settings.h"
 #include "support/fpk_writer.h"

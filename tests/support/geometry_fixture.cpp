@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scene/tables/table_store.h"
+#include "compositor/table_store.h"
 #include "scene/text/text_settings.h"
 
 EffectCall::EffectCall() {

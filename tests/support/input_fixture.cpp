@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "game/adventure/pages.h"
-#include "platform/app/calllog.h"
-#include "platform/app/environment.h"
-#include "platform/app/window.h"
+#include "shared/calllog.h"
+#include "shared/environment.h"
+#include "app/window.h"
 #include "platform/host/input_devices.h"
 #include "platform/host/messages.h"
 #include "platform/input/input.h"
-#include "scene/text/message_keys.h"
-#include "script/registers.h"
+#include "platform/input/message_keys.h"
+#include "shared/registers.h"
 
 void InputTest::SetUp() {
   EngineTest::SetUp();

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/app/environment.h"
+#include "shared/environment.h"
 #include "platform/movie/movie.h"
 #include "support/files_fixture.h"
 #include "support/fpk_writer.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <random>
 
-#include "game/adventure/scenario_files.h"
-#include "game/adventure/surf_keep.h"
-#include "platform/app/calllog.h"
+#include "platform/display/scenario_files.h"
+#include "platform/display/surf_keep.h"
+#include "shared/calllog.h"
 #include "platform/display/display.h"
 #include "platform/files/files.h"
 #include "support/fpk_writer.h"

@@ -7,7 +7,7 @@
 #include "scene/cells/cell_draw.h"
 #include "scene/cells/composition.h"
 #include "scene/cells/surface_cmds.h"
-#include "scene/text/message_keys.h"
+#include "platform/input/message_keys.h"
 #include "scene/text/message_window.h"
 
 void TESTresetScene() {

@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/app/calllog.h"
-#include "platform/app/debuglog.h"
-#include "platform/app/environment.h"
-#include "platform/app/pacing.h"
-#include "platform/app/runner.h"
-#include "platform/app/window.h"
+#include "shared/calllog.h"
+#include "shared/debuglog.h"
+#include "shared/environment.h"
+#include "shared/pacing.h"
+#include "app/runner.h"
+#include "app/window.h"
 #include "platform/display/display.h"
 #include "platform/files/files.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/vm/vm.h"
 #include "support/engine_fixture.h"
 #include "support/files_fixture.h"

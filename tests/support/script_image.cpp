@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/app/window.h"
+#include "app/window.h"
 #include "script/command_table.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/vm/cells.h"
 #include "script/vm/flow.h"
 #include "script/vm/random.h"

@@ -4,9 +4,9 @@
 #include <random>
 
 #include "compositor/pipeline.h"
-#include "game/adventure/surf_keep.h"
-#include "platform/app/calllog.h"
-#include "platform/app/window.h"
+#include "platform/display/surf_keep.h"
+#include "shared/calllog.h"
+#include "app/window.h"
 #include "scene/cells/composition.h"
 
 void TESTresetDisplay() {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/app/calllog.h"
-#include "platform/app/debuglog.h"
+#include "shared/calllog.h"
+#include "shared/debuglog.h"
 #include "platform/display/display.h"
 #include "shared/arith.h"
 

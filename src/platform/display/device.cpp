@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/app/calllog.h"
+#include "shared/calllog.h"
 #include "platform/display/display.h"
 #include "platform/host/video.h"
 

@@ -24,6 +24,10 @@ extern DisplayDeviceRec DisplayDevice;
 extern int32_t DeviceRecreating;  // 1 while the display is being re-created
 extern int32_t DisplayLost;       // set by the presentation when the screen was lost
 extern int32_t BackBufferToggle;  // which back buffer slot 1001 means (always 0)
+// While non-zero nothing is composed or presented (ForceNoDraw, the movie layer).
+extern int32_t NoDrawFlag;
+// The offset at which the present shows the back buffer (ScreenPos).
+extern int32_t ScreenShake[2];
 extern int32_t SurfacesSaved;     // 1 between saving and restoring the surfaces
 
 // The pixel format of a display mode (the layout of the host's 32 bytes).
@@ -78,4 +82,6 @@ int DXGLblit(int srcSlot, const Rect* srcRect, int dstSlot, const Rect* dstRect,
 int DXGLcopy(int srcSlot, const Rect* srcRect, int dstSlot, const Rect* dstRect, uint32_t key);
 // Presents the back buffer: `rects` null (whole screen) or `count` rectangles.
 int DXGLflip(int toggle, const Rect* rects, int count);
+// Presents the current back buffer: all of it, or one rectangle.
+void SYSpresent(const Rect* rect);
 

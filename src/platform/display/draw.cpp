@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compositor/kernels.h"
-#include "platform/app/calllog.h"
-#include "platform/app/pacing.h"
+#include "shared/calllog.h"
+#include "shared/pacing.h"
 #include "platform/display/display.h"
+#include "platform/display/display_hooks.h"
 #include "platform/host/video.h"
-#include "scene/cells/composition.h"
 #include "shared/arith.h"
 
 namespace {
@@ -42,19 +41,17 @@ int drawThrough(int srcSlot, const Rect* srcRect, int dstSlot, const Rect* dstRe
     Rect sc = *srcRect, dc = *dstRect;
     if (!DXGLclipRect(&dc, &sc, &sb) || !DXGLclipRect(&sc, &dc, &db)) return 0;
   }
-  DefaultDrawParams.drawFlags = 0x10003u;
-  DefaultDrawParams.tone = 255;
-  DefaultDrawParams.alpha = 255;
-  DefaultDrawParams.alphaMode = 0;
-  DefaultDrawParams.toneColour = 0;
-  CurDrawParams = &DefaultDrawParams;
-  static const int32_t zeros[4] = {0, 0, 0, 0};
-  const int slot = key != NoColourKey ? 1 : 0;
-  return DrawKernelTablePtr[slot](d, dstRect, clips ? &db : nullptr, nullptr, s, srcRect, clips ? &sb : nullptr,
-                                  nullptr, 0, 0, 0, nullptr, zeros, 0, slot ? key : NoColourKey);
+  if (!DisplayHooks.copy) return 0;
+  return DisplayHooks.copy(d, dstRect, clips ? &db : nullptr, s, srcRect, clips ? &sb : nullptr, key);
 }
 
 }  // namespace
+
+DisplayHooksRec DisplayHooks;
+int32_t NoDrawFlag;
+int32_t ScreenShake[2];
+
+void SYSpresent(const Rect* rect) { DXGLflip(BackBufferToggle, rect, rect ? 1 : 0); }
 
 int DXGLgetDC(int, void** dc) {
   if (dc) *dc = nullptr;

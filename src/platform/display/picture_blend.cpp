@@ -4,8 +4,9 @@
 // into borrowed slots (0, or 1000 and 1001) whose own records are put back.
 #include <cstring>
 
-#include "game/adventure/scenario_files.h"
-#include "platform/app/window.h"
+#include "platform/display/scenario_files.h"
+#include "platform/host/main_window.h"
+#include "platform/host/msgbox.h"
 #include "platform/display/picture_internal.h"
 #include "platform/display/picture_load.h"
 #include "platform/files/files.h"

@@ -11,20 +11,22 @@
 #include <string>
 #include <thread>
 
-#include "game/adventure/scenario_files.h"
-#include "platform/app/appinfo.h"
-#include "platform/app/calllog.h"
-#include "platform/app/debuglog.h"
-#include "platform/app/pacing.h"
-#include "platform/app/window.h"
+#include "platform/display/scenario_files.h"
+#include "shared/appinfo.h"
+#include "shared/calllog.h"
+#include "shared/debuglog.h"
+#include "shared/pacing.h"
+#include "platform/host/main_window.h"
+#include "platform/host/msgbox.h"
 #include "platform/display/picture_cache.h"
 #include "platform/display/picture_internal.h"
 #include "platform/display/pictures.h"
 #include "platform/files/files.h"
-#include "platform/host/msgbox.h"
 #include "shared/sjis.h"
 
 LoaderStateRec LoaderState;
+uint32_t ScenarioFileIds[ScenarioFileCount];
+char ScenarioFileNames[ScenarioFileCount][ScenarioNameSize];
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/app/debuglog.h"
+#include "shared/debuglog.h"
 #include "platform/display/pictures.h"
 
 namespace {

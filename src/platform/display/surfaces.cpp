@@ -4,14 +4,15 @@
 #include <cstring>
 #include <mutex>
 
-#include "game/adventure/surf_keep.h"
-#include "platform/app/calllog.h"
-#include "platform/app/window.h"
+#include "platform/display/surf_keep.h"
+#include "shared/calllog.h"
+#include "platform/host/main_window.h"
+#include "platform/host/msgbox.h"
 #include "platform/display/display.h"
-#include "script/vm/cells.h"
 #include "shared/sjis.h"
 
 SurfRec* SurfaceTable[SurfaceCount];
+int32_t SurfRestoreList[SurfKeepEntries];
 uint32_t SurfRestoreCounts[SurfRestoreEntries];
 uint32_t SurfRestoreFileIds[SurfRestoreEntries * SurfRestoreDepth];
 SurfRestoreRecord SurfRestoreLog[SurfRestoreEntries * SurfRestoreDepth];
@@ -256,27 +257,6 @@ int DXGLsetCellRects(int slot, const CellTile* table, int copy) {
     DXGLclearCellRects(slot);
     r->tiles = const_cast<CellTile*>(table);
   }
-  return 1;
-}
-
-int DXGLapplyCellRect(int cell, int index, int slot) {
-  CellRecord* c = CELLget(cell);
-  if (!c) return 0;
-  const SurfRec* r = SURFget(slot < 0 ? c->srcSurface : slot);
-  if (!r || !r->tiles || index < 0) return 0;
-  for (int i = 0; i <= index; ++i)
-    if (r->tiles[i].w == 0 || r->tiles[i].h == 0) return 0;
-  const CellTile& t = r->tiles[index];
-  if (c->srcX == t.x && c->srcY == t.y && c->srcW == t.w && c->srcH == t.h && c->anchorX == t.anchorX &&
-      c->anchorY == t.anchorY)
-    return 1;
-  c->srcX = t.x;
-  c->srcY = t.y;
-  c->srcW = t.w;
-  c->srcH = t.h;
-  c->anchorX = t.anchorX;
-  c->anchorY = t.anchorY;
-  if (c->shown) c->changed = 1;
   return 1;
 }
 

@@ -83,7 +83,6 @@ uint8_t* DXGLlockRec(SurfRec* rec, int lock);
 uint8_t* DXGLlock(int slot, int lock);
 int DXGLsetCellRects(int slot, const CellTile* table, int copy);
 int DXGLclearCellRects(int slot);
-int DXGLapplyCellRect(int cell, int index, int slot);
 int DXGLsaveToMemory(int slot);
 int DXGLrestoreFromMemory(int slot);
 

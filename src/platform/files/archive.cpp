@@ -9,8 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/app/calllog.h"
-#include "platform/app/environment.h"
+#include "shared/calllog.h"
+#include "shared/environment.h"
 #include "platform/files/fileio.h"
 #include "platform/files/resolve.h"
 

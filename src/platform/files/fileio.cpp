@@ -12,10 +12,11 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/app/appinfo.h"
-#include "platform/app/debuglog.h"
-#include "platform/app/environment.h"
-#include "platform/app/window.h"
+#include "shared/appinfo.h"
+#include "shared/debuglog.h"
+#include "shared/environment.h"
+#include "platform/host/main_window.h"
+#include "platform/host/msgbox.h"
 #include "platform/files/archive.h"
 #include "platform/files/fbx.h"
 #include "platform/files/folders.h"

@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/app/debuglog.h"
-#include "platform/app/environment.h"
-#include "platform/host/cp932.h"
+#include "shared/debuglog.h"
+#include "shared/environment.h"
+#include "shared/cp932.h"
 #include "shared/sjis.h"
 
 namespace {

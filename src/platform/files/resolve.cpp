@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/app/environment.h"
+#include "shared/environment.h"
 #include "platform/files/fileio.h"
 #include "shared/sjis.h"
 

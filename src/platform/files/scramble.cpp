@@ -3,10 +3,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/app/calllog.h"
+#include "shared/calllog.h"
 #include "platform/files/fileio.h"
 #include "platform/files/scramble_settings.h"
-#include "platform/host/clock.h"
+#include "shared/clock.h"
 
 namespace {
 

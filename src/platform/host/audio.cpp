@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/host/host.h"
-#include "platform/host/settings.h"
+#include "shared/settings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/host/clock.h"
+#include "shared/clock.h"
 #include "platform/host/events.h"
 #include "platform/host/msgbox.h"
 #include "platform/host/video.h"

@@ -23,3 +23,12 @@ class MessageBoxHost {
 // The answer a box gets when nobody can click it: Cancel where the set has
 // it, else No, else OK, else Abort.
 int HOSTunattendedAnswer(uint32_t type);
+
+class Video;
+
+// A modal box; text and caption in engine encoding; the result is the button
+// number (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No). Off the main thread no box is
+// shown and the unattended answer is returned.
+int SYSmessageBox(Video* owner, const char* text, const char* caption, uint32_t type);
+bool SYSisMainThread();
+void SYSmarkMainThread();

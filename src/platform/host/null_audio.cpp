@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/host/audio.h"
-#include "platform/host/clock.h"
+#include "shared/clock.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // intake of host input messages.
 #include <cstring>
 
-#include "platform/app/calllog.h"
+#include "shared/calllog.h"
 #include "platform/host/input_devices.h"
 #include "platform/host/messages.h"
 #include "platform/input/input_live.h"

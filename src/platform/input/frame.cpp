@@ -3,17 +3,20 @@
 // and the mouse position.
 #include <cstring>
 
-#include "game/adventure/pages.h"
-#include "platform/app/calllog.h"
-#include "platform/app/environment.h"
-#include "platform/app/window.h"
+#include "shared/calllog.h"
+#include "shared/environment.h"
+#include "platform/host/main_window.h"
+#include "platform/host/msgbox.h"
 #include "platform/host/input_devices.h"
 #include "platform/host/video.h"
+#include "platform/input/input_hooks.h"
 #include "platform/input/input_live.h"
-#include "scene/text/message_keys.h"
-#include "script/registers.h"
+#include "platform/input/message_keys.h"
+#include "shared/play_mode.h"
+#include "shared/registers.h"
 
 InputStateRec InputState;
+InputHooksRec InputHooks;
 
 namespace {
 
@@ -208,8 +211,12 @@ void applyExclusions() {
     for (uint32_t* w : words) *w &= ~0x20u;
 }
 
-void setMode(uint32_t bits) { PAGEsetPlayMode(bits, 1); }
-void clearMode(uint32_t bits) { PAGEsetPlayMode(bits, 2); }
+void setMode(uint32_t bits) {
+  if (InputHooks.setPlayMode) InputHooks.setPlayMode(bits, 1);
+}
+void clearMode(uint32_t bits) {
+  if (InputHooks.setPlayMode) InputHooks.setPlayMode(bits, 2);
+}
 
 void applyModeBits(uint32_t m) {
   if (m & 0x10000) {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/app/calllog.h"
-#include "platform/app/environment.h"
-#include "platform/app/runner.h"
-#include "platform/host/cp932.h"
+#include "shared/calllog.h"
+#include "shared/environment.h"
+#include "platform/display/display.h"
+#include "shared/cp932.h"
 #include "platform/host/input_devices.h"
 #include "platform/host/input_msgs.h"
 #include "platform/host/messages.h"
@@ -17,6 +17,7 @@
 #include "shared/sjis.h"
 
 ImeSettingsRec ImeSettings = {-1, -1, -1, 32};
+int32_t ImeEventFlag;
 ImeStateRec ImeState;
 
 namespace {

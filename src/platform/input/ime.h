@@ -15,6 +15,8 @@ struct ImeSettingsRec {
   int32_t maxCompLength;  // the longest composition in bytes
 };
 extern ImeSettingsRec ImeSettings;
+// Set by a composition's messages; the frame runner then clears the input edges.
+extern int32_t ImeEventFlag;
 
 inline constexpr int ImeBufferSize = 4096;
 inline constexpr int ImeSegmentCount = 7;

@@ -6,16 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/adventure/sound_class.h"
-#include "platform/app/calllog.h"
-#include "platform/app/debuglog.h"
+#include "platform/sound/sound_class.h"
+#include "shared/calllog.h"
+#include "shared/debuglog.h"
 #include "platform/display/surfaces.h"
 #include "platform/files/files.h"
-#include "scene/cells/composition.h"
-#include "script/vm/cells.h"
+#include "platform/display/display.h"
+#include "platform/movie/movie_hooks.h"
 #include "shared/arith.h"
 
 MovieSlot MovieSlotTable[MovieSlotCount];
+MovieHooksRec MovieHooks;
 MovieSuspendStackRec MovieSuspendStack;
 int32_t MovieClosing;
 
@@ -116,11 +117,12 @@ void deliver(MovieSlot& m) {
   if (!f.fresh) return;
   f.fresh = false;
   if (!m.visible || f.width <= 0 || f.height <= 0) return;
-  CellRecord* cell = CELLget(m.cell);
-  if (!cell) return;
-  SurfRec* r = SURFget(cell->srcSurface);
+  if (!MovieHooks.cellSurface) return;
+  const int surface = MovieHooks.cellSurface(m.cell);
+  if (surface < 0) return;
+  SurfRec* r = SURFget(surface);
   if (!r || r->bytesPerPixel != 4) return;
-  uint8_t* pixels = DXGLlock(cell->srcSurface, 1);
+  uint8_t* pixels = DXGLlock(surface, 1);
   if (!pixels) return;
   const int64_t x0 = std::max<int64_t>(0, m.x), y0 = std::max<int64_t>(0, m.y);
   const int64_t x1 = std::min<int64_t>(r->width, static_cast<int64_t>(m.x) + f.width);
@@ -130,7 +132,7 @@ void deliver(MovieSlot& m) {
     const uint32_t* src = &f.pixels[static_cast<size_t>((y - m.y) * f.width + (x0 - m.x))];
     std::memcpy(pixels + y * r->pitch + x0 * 4, src, static_cast<size_t>(x1 - x0) * 4);
   }
-  cell->changed = 1;
+  if (MovieHooks.cellChanged) MovieHooks.cellChanged(m.cell);
 }
 
 }  // namespace
@@ -289,7 +291,7 @@ int MOVstop(int slot) {
   MovieSlot& m = MovieSlotTable[slot];
   for (int c : m.hideCells)
     if (c >= 0)
-      if (CellRecord* r = CELLget(c)) r->shown = 0;
+      if (MovieHooks.hideCell) MovieHooks.hideCell(c);
   m.player->stop();
   m.running = 0;
   return 1;

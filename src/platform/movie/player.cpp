@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/app/pacing.h"
+#include "shared/pacing.h"
 #include "platform/sound/dsl.h"
 #include "platform/sound/mixer.h"
 #include "shared/arith.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <strings.h>
 
-#include "platform/app/calllog.h"
-#include "platform/app/debuglog.h"
+#include "shared/calllog.h"
+#include "shared/debuglog.h"
 #include "platform/files/fileio.h"
 #include "platform/host/audio.h"
 #include "platform/sound/mixer.h"

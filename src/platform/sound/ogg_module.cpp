@@ -5,10 +5,11 @@
 #include <new>
 #include <thread>
 
-#include "platform/app/appinfo.h"
-#include "platform/app/calllog.h"
-#include "platform/app/environment.h"
-#include "platform/app/window.h"
+#include "shared/appinfo.h"
+#include "shared/calllog.h"
+#include "shared/environment.h"
+#include "platform/host/main_window.h"
+#include "platform/host/msgbox.h"
 #include "platform/files/scramble_settings.h"
 #include "platform/sound/dsl.h"
 

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/app/appinfo.h"
-#include "platform/app/debuglog.h"
-#include "platform/app/window.h"
+#include "shared/appinfo.h"
+#include "shared/debuglog.h"
+#include "platform/host/main_window.h"
+#include "platform/host/msgbox.h"
 #include "platform/files/fileio.h"
 #include "platform/files/scramble.h"
 #include "platform/sound/dsl.h"

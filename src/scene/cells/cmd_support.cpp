@@ -1,6 +1,6 @@
 #include "scene/cells/cmd_support.h"
 
-#include "platform/app/pacing.h"
+#include "shared/pacing.h"
 #include "shared/arith.h"
 
 bool SCNapplyCode(int32_t code, int32_t* target, int32_t value) {

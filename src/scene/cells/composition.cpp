@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/app/calllog.h"
-#include "platform/app/runner.h"
+#include "shared/calllog.h"
 #include "platform/display/display.h"
 #include "platform/movie/movie.h"
 #include "scene/cells/cell_draw.h"
@@ -15,9 +14,8 @@ uint32_t DirtyGroupMask;
 DirtyRectListRec DirtyRectList;
 int32_t RedrawAllFlag;
 int32_t RedrawRequest;
-int32_t NoDrawFlag;
+int32_t FrameDrawn;
 int32_t OverlaysOff;
-int32_t ScreenShake[2];
 
 namespace {
 

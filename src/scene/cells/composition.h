@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/display/display.h"
 #include "shared/types.h"
 
 inline constexpr int DrawListMax = 1500;
@@ -28,10 +29,11 @@ void CELLappendDirtyRect(const Rect& r);
 
 extern int32_t RedrawAllFlag;   // every cell counts as changed
 extern int32_t RedrawRequest;   // a shown cell changed
-extern int32_t NoDrawFlag;      // while set nothing is composed or presented
 extern int32_t OverlaysOff;     // overlay sprites are plain cells, keepers ignored
-extern int32_t ScreenShake[2];  // offset of the presented picture
 extern int32_t WaitIconDrawn;   // the cursor pass drew an icon last time
+// Set after each composition, cleared by the frame runner after every
+// logical frame; RedrawWait waits for it.
+extern int32_t FrameDrawn;
 
 // The passes, in the order the composition runs them.
 void CELLbuildDrawList();

@@ -1,15 +1,21 @@
 // The cursor pass of the composition: the message-window wait icon and the
 // software mouse cursor, drawn straight onto the back buffer from surface 998
 // after their backgrounds are saved into surface 999 at the same places.
-#include "game/adventure/cursor.h"
-#include "platform/app/calllog.h"
-#include "platform/app/runner.h"
+#include "scene/cells/cursor_tables.h"
+#include "scene/scene_hooks.h"
+#include "shared/calllog.h"
+#include "shared/pacing.h"
 #include "platform/display/display.h"
 #include "platform/input/input.h"
 #include "scene/cells/composition.h"
-#include "scene/text/message_keys.h"
+#include "platform/input/message_keys.h"
 #include "scene/text/message_window.h"
 #include "shared/arith.h"
+
+int32_t CursorMode[3];
+PictureCursorFrame PictureCursor[8][16];
+int32_t CursorKindTable[CursorKindTableSize];
+SceneHooksRec SceneHooks;
 
 CursorSaveRec CursorSaveTable[CursorKindCount];
 CursorAnimRec CursorAnimState[CursorKindCount];
@@ -83,7 +89,7 @@ int CELLdrawCursors(int whole) {
       break;
     }
   }
-  if (CursorMode[0] != 0) INPupdateCursor(0);
+  if (CursorMode[0] != 0 && SceneHooks.updateCursor) SceneHooks.updateCursor(0);
   if (NoDrawFlag) return 0;
   if (CursorMode[0] == 0) {
     const bool wanted =

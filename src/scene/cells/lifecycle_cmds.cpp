@@ -5,9 +5,10 @@
 
 #include "scene/cells/cmd_support.h"
 #include "scene/cells/lifecycle.h"
+#include "scene/cells/commands.h"
 #include "script/commands/handlers.h"
 #include "script/modules.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/vm/flow.h"
 #include "script/vm/cells.h"
 #include "script/vm/vm.h"
@@ -19,9 +20,12 @@ namespace {
 constexpr int CopiedFirstEnd = 23;  // words 0-22
 constexpr int CopiedSecondStart = 28, CopiedSecondEnd = 39;  // words 28-38
 static_assert(CopiedFirstEnd + (CopiedSecondEnd - CopiedSecondStart) == 34);
-static_assert(offsetof(CellRecord, shown) == CopiedFirstEnd * 4);
-static_assert(offsetof(CellRecord, tone) == CopiedSecondStart * 4);
+static_assert(offsetof(DrawParamBlock, shown) == CopiedFirstEnd * 4);
+static_assert(offsetof(DrawParamBlock, tone) == CopiedSecondStart * 4);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"  // one base of plain words: the layout is fixed
 static_assert(offsetof(CellRecord, taskModuleName) == CopiedSecondEnd * 4);
+#pragma GCC diagnostic pop
 
 void copiedWords(const CellRecord* c, uint32_t out[34]) {
   uint32_t words[62];

@@ -1,13 +1,13 @@
 // Script commands that steer the composition: overlays, full redraws, no
 // drawing, waiting for a drawn frame, drawing a cell at once, blanking and
 // shaking the screen, and the hit test.
-#include "platform/app/runner.h"
 #include "platform/display/display.h"
 #include "scene/cells/cell_draw.h"
 #include "scene/cells/composition.h"
 #include "scene/cells/hit_test.h"
+#include "scene/cells/commands.h"
 #include "script/commands/handlers.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/vm/cells.h"
 #include "script/vm/vm.h"
 

@@ -6,10 +6,12 @@
 #include "compositor/ext_params.h"
 #include "platform/display/surfaces.h"
 #include "scene/cells/cell_draw.h"
+#include "scene/cells/cell_tiles.h"
 #include "scene/cells/cmd_support.h"
 #include "scene/text/text_settings.h"
+#include "scene/cells/commands.h"
 #include "script/commands/handlers.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/vm/vm.h"
 #include "shared/arith.h"
 

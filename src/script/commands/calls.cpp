@@ -2,12 +2,12 @@
 // register parameters, and the commands that read and edit the stack.
 #include <cstring>
 
-#include "platform/app/debuglog.h"
-#include "platform/app/environment.h"
+#include "shared/debuglog.h"
+#include "shared/environment.h"
 #include "script/commands/flow_support.h"
 #include "script/commands/handlers.h"
 #include "script/modules.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/vm/flow.h"
 #include "script/vm/vm.h"
 

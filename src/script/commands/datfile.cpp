@@ -1,13 +1,13 @@
 // Data files read into registers: SCRloadDatFile and RegLoad.
 #include <cstring>
 
-#include "platform/app/debuglog.h"
-#include "platform/app/environment.h"
+#include "shared/debuglog.h"
+#include "shared/environment.h"
 #include "platform/files/fileio.h"
 #include "platform/files/resolve.h"
 #include "script/commands/handlers.h"
 #include "script/commands/register_cmds.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/vm/vm.h"
 
 int SCRloadDatFile(void* buffer, uint32_t bufferSize, int32_t maxBytes, const char* name, int32_t offset) {

@@ -2,13 +2,13 @@
 // conditional and computed jumps, and the utility commands of the flow family.
 #include <cstring>
 
-#include "platform/app/environment.h"
-#include "platform/app/pacing.h"
+#include "shared/environment.h"
+#include "shared/pacing.h"
 #include "platform/files/resolve.h"
 #include "script/commands/flow_support.h"
 #include "script/commands/handlers.h"
 #include "script/modules.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/source_reader.h"
 #include "script/vm/cells.h"
 #include "script/vm/flow.h"

@@ -3,14 +3,15 @@
 // commands share.
 #include <cstring>
 
-#include "platform/app/appinfo.h"
-#include "platform/app/environment.h"
-#include "platform/app/window.h"
+#include "shared/appinfo.h"
+#include "shared/environment.h"
+#include "platform/host/main_window.h"
+#include "platform/host/msgbox.h"
 #include "platform/files/resolve.h"
 #include "platform/host/msgbox.h"
 #include "script/commands/flow_support.h"
 #include "script/modules.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/source_reader.h"
 #include "script/vm/cells.h"
 #include "script/vm/flow.h"

@@ -6,7 +6,7 @@
 #include "script/commands/handlers.h"
 #include "script/commands/register_cmds.h"
 #include "script/modules.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/script_op.h"
 #include "script/vm/vm.h"
 #include "shared/arith.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/app/environment.h"
-#include "platform/app/pacing.h"
+#include "shared/environment.h"
+#include "shared/pacing.h"
 #include "script/commands/handlers.h"
-#include "script/registers.h"
+#include "shared/registers.h"
 #include "script/vm/vm.h"
 #include "shared/arith.h"
 #include "shared/sjis.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/app/debuglog.h"
+#include "shared/debuglog.h"
 #include "script/command_table.h"
 #include "script/compiler/parse_handlers.h"
 #include "shared/sjis.h"

@@ -5,37 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "compositor/kernels.h"
+
 inline constexpr int CellCount = 1501;
 inline constexpr int MainTaskId = 1500;
 
-// 62 32-bit words in a fixed order; the snapshot stores whole records and the
-// drawing fields (dstSurface to colourKey) are read by the draw kernels.
+// 62 32-bit words in a fixed order; the snapshot stores whole records. The
+// drawing fields (dstSurface to colourKey) come first and are what the draw
+// kernels read, as a DrawParamBlock.
 // Code positions (taskPosition, loopPosition, textPosition) are 0 for none,
 // otherwise the byte offset into the module's op table + 1.
-struct CellRecord {
-  int32_t dstSurface;   // surface drawn into; 1001 = the back buffer
-  uint32_t groupA;      // ORed into the frame's redraw groups when changed
-  uint32_t groupB;      // redrawn when this meets the ORed group bits
-  int32_t srcSurface;
-  uint32_t drawFlags;   // bit 1 set: constant alpha; clear: source alpha byte
-  int32_t spare5;
-  int32_t x, y, z;
-  int32_t order;        // drawing order, ties by cell number
-  float ratio;
-  int32_t srcX, srcY, srcW, srcH;
-  int32_t anchorX, anchorY;
-  float zoomX, zoomY, zoomZ;  // negative mirrors
-  int32_t spare20[3];
-  int32_t shown;        // non-zero draws
-  int32_t changed;
-  int32_t effectKind;   // extended-draw number + 1; 0 none
-  int32_t effectRecord; // 1-based effect parameter record; 0 none
-  int32_t clipIndex;
-  int32_t tone;
-  int32_t alpha;
-  int32_t alphaMode;    // 0 opaque, 1 blend, 2 add, 3 subtract
-  uint32_t toneColour;  // 0xRRGGBB
-  uint32_t colourKey;   // 0xFFFFFF = none
+struct CellRecord : DrawParamBlock {
   int32_t work[4];
   int32_t spare37[2];
   char taskModuleName[32];  // base name of the module the task runs
@@ -54,9 +34,12 @@ struct CellRecord {
   int32_t partner;
 };
 static_assert(sizeof(CellRecord) == 248, "cell record is 62 words");
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"  // one base of plain words: the layout is fixed
 static_assert(offsetof(CellRecord, taskModuleName) == 156);
 static_assert(offsetof(CellRecord, taskPosition) == 192);
 static_assert(offsetof(CellRecord, partner) == 244);
+#pragma GCC diagnostic pop
 
 // Records by cell number; null for a number without a cell.
 extern CellRecord* CellTable[CellCount];

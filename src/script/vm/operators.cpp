@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "game/adventure/pages.h"
 #include "platform/input/input.h"
-#include "script/vm/maths.h"
+#include "shared/maths.h"
 #include "script/vm/random.h"
 #include "script/vm/vm.h"
 #include "shared/arith.h"
@@ -125,6 +124,7 @@ void SCRvalMouseX(ArgFrame* f) { pushValue(f, InputState.mouseX); }
 void SCRvalMouseY(ArgFrame* f) { pushValue(f, InputState.mouseY); }
 void SCRvalMouseBL(ArgFrame* f) { pushValue(f, InputState.heldKeys[0x110]); }
 void SCRvalMouseBR(ArgFrame* f) { pushValue(f, InputState.heldKeys[0x111]); }
+int32_t PageSurfWord;
 void SCRvalFileFlag(ArgFrame* f) { pushValue(f, PageSurfWord); }
 void SCRvalPadAll(ArgFrame* f) { pushValue(f, static_cast<int32_t>(InputState.buttonsHeld)); }
 

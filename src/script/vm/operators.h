@@ -2,6 +2,7 @@
 // the value stack (and, for "=", the register named by a reference), have no
 // replay guard, and also run at compile time when the compiler folds.
 #pragma once
+#include <cstdint>
 
 struct ArgFrame;
 
@@ -36,6 +37,8 @@ void SCRvalMouseX(ArgFrame* frame);
 void SCRvalMouseY(ArgFrame* frame);
 void SCRvalMouseBL(ArgFrame* frame);
 void SCRvalMouseBR(ArgFrame* frame);
+// The page word of the page-surface commands, read by %FileFlag.
+extern int32_t PageSurfWord;
 void SCRvalFileFlag(ArgFrame* frame);
 void SCRvalPadAll(ArgFrame* frame);
 void SCRvalRandom(ArgFrame* frame);

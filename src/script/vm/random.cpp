@@ -2,9 +2,9 @@
 
 #include <ctime>
 
-#include "platform/app/calllog.h"
-#include "platform/host/clock.h"
-#include "platform/host/settings.h"
+#include "shared/calllog.h"
+#include "shared/clock.h"
+#include "shared/settings.h"
 
 uint32_t FastRandomState;
 

@@ -3,19 +3,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/adventure/pages.h"
-#include "platform/app/calllog.h"
-#include "platform/app/debuglog.h"
-#include "platform/app/window.h"
-#include "scene/cells/composition.h"
-#include "scene/text/fonts.h"
+#include "shared/calllog.h"
+#include "shared/debuglog.h"
 #include "script/command_table.h"
 #include "script/compiler/compiler.h"
 #include "script/modules.h"
-#include "script/registers.h"
+#include "script/script_hooks.h"
+#include "shared/registers.h"
 #include "script/source_reader.h"
 #include "script/vm/flow.h"
 #include "shared/arith.h"
+#include "shared/play_mode.h"
 #include "shared/sjis.h"
 
 ValueStackRec ValueStack;
@@ -29,6 +27,9 @@ int CurrentTaskId = MainTaskId;
 CellRecord* CurrentTask;
 int CurrentModule;
 char CurrentFileName[260];
+int32_t ReplayTask = -1;
+int32_t ScriptsEnabled;
+ScriptHooksRec ScriptHooks;
 
 namespace {
 
@@ -276,7 +277,7 @@ void makeCurrent(int task, CellRecord* rec) {
 
 int SCRrunTasks() {
   CALLrecord("SCRrunTasks");
-  if (ForcedJumpMask & ForcedLoadRequest) SAVload();
+  if ((ForcedJumpMask & ForcedLoadRequest) && ScriptHooks.load) ScriptHooks.load();
   for (ForcedJumpSlot& f : ForcedJumps) {
     if ((f.mask & ForcedJumpMask) && !(ForcedJumpMask & ForcedLoadRequest)) {
       SCRjumpTask(f.task, f.file, f.label);
@@ -332,8 +333,6 @@ void SCRinit() {
   SCRinitCompiler();
   SCRallocNames(&DefineTable, 8192, 4096);
   if (CellRecord* main = CELLcreate(MainTaskId)) main->taskPosition = 0;
-  FNTcreateAll();
-  RedrawRequest = 0;
 }
 
 int SCRstartMain(const char* fileName) {
@@ -360,8 +359,6 @@ int SCRstartMain(const char* fileName) {
 
 void SCRterm() {
   CALLrecord("SCRterm");
-  FNTreleaseGlyphSheet();
-  FNTdeleteAll();
   CELLdelete(MainTaskId);
   SCRfreeNames(&DefineTable);
   // A later start in the same process loads its modules afresh.

@@ -94,6 +94,11 @@ void SCRsetLocal(int reg, int32_t value);
 // True while the running task only re-displays a page: a handler with the
 // replay guard returns after fetching its arguments.
 bool SCRreplayGuard();
+// The task that re-displays a page (a cell number; -1 none), set by the page
+// history commands.
+extern int32_t ReplayTask;
+// Scripts run while non-zero; the window's shutdown clears it.
+extern int32_t ScriptsEnabled;
 
 // Tests only: runs `handler` for one row instead of the table's (null restores it).
 void SCRoverrideHandler(int index, void (*handler)(ArgFrame*));

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/app/debuglog.h"
+#include "shared/debuglog.h"
 #include "support/surface_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // and the order guard of the reset steps.
 #include <gtest/gtest.h>
 
-#include "platform/app/calllog.h"
-#include "platform/app/window.h"
+#include "shared/calllog.h"
+#include "app/window.h"
 #include "support/surface_fixture.h"
 
 namespace {

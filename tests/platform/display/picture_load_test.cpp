@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game/adventure/scenario_files.h"
-#include "game/adventure/surf_keep.h"
-#include "platform/app/debuglog.h"
-#include "platform/app/window.h"
+#include "platform/display/scenario_files.h"
+#include "platform/display/surf_keep.h"
+#include "shared/debuglog.h"
+#include "app/window.h"
 #include "platform/display/display.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"

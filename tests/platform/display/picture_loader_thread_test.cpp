@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app/window.h"
+#include "app/window.h"
 #include "platform/display/display.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"

@@ -2,8 +2,8 @@
 // presentation of the back buffer into the headless screen image.
 #include <gtest/gtest.h>
 
-#include "platform/app/calllog.h"
-#include "platform/app/pacing.h"
+#include "shared/calllog.h"
+#include "shared/pacing.h"
 #include "scene/cells/composition.h"
 #include "support/surface_fixture.h"
 

@@ -5,9 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "game/adventure/surf_keep.h"
-#include "platform/app/window.h"
-#include "script/vm/cells.h"
+#include "platform/display/surf_keep.h"
+#include "platform/host/main_window.h"
 #include "support/surface_fixture.h"
 
 namespace {
@@ -125,31 +124,13 @@ TEST_F(SurfaceTest, TileTables) {
   EXPECT_EQ(DXGLsetCellRects(6, empty, 1), 0);
   EXPECT_EQ(DXGLsetCellRects(7, table, 0), 0);
 
-  CellRecord* cell = CELLcreate(20);
-  ASSERT_NE(cell, nullptr);
-  cell->srcSurface = 6;
-  cell->shown = 1;
-  cell->changed = 0;
-  EXPECT_EQ(DXGLapplyCellRect(20, 1, -1), 1);
-  EXPECT_EQ(cell->srcX, 8);
-  EXPECT_EQ(cell->anchorY, 4);
-  EXPECT_EQ(cell->changed, 1);
-  cell->changed = 0;
-  EXPECT_EQ(DXGLapplyCellRect(20, 1, 6), 1);  // equal tile: changed stays
-  EXPECT_EQ(cell->changed, 0);
-  for (int bad : {-1, 2, 3, 1000}) EXPECT_EQ(DXGLapplyCellRect(20, bad, 6), 0) << bad;
-  EXPECT_EQ(DXGLapplyCellRect(21, 0, 6), 0);  // no such cell
-  EXPECT_EQ(DXGLapplyCellRect(20, 0, 7), 0);  // no such surface
   // A table handed over without copying stays the caller's.
   ASSERT_EQ(DXGLsetCellRects(6, table, 0), 1);
   EXPECT_EQ(r->tiles, table);
   EXPECT_EQ(r->tileFlags & 0x80000000u, 0u);
-  EXPECT_EQ(DXGLapplyCellRect(20, 1, 6), 1);
-  EXPECT_EQ(cell->srcX, 77);
   EXPECT_EQ(DXGLclearCellRects(6), 1);
   EXPECT_EQ(r->tiles, nullptr);
   EXPECT_EQ(DXGLclearCellRects(7), 0);
-  CELLdelete(20);
 }
 
 TEST_F(SurfaceTest, RestoreLogSequences) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/calllog.h"
+#include "shared/calllog.h"
 #include "platform/files/files.h"
 #include "support/files_fixture.h"
 #include "support/fpk_writer.h"

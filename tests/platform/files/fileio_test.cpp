@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app/environment.h"
+#include "shared/environment.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
 #include "support/fbx_encoder.h"

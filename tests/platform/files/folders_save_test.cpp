@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/environment.h"
+#include "shared/environment.h"
 #include "platform/files/files.h"
 #include "support/files_fixture.h"
 #include "support/fpk_writer.h"

@@ -7,7 +7,7 @@
 
 #include "platform/files/files.h"
 #include "platform/files/scramble_settings.h"
-#include "platform/host/clock.h"
+#include "shared/clock.h"
 #include "support/files_fixture.h"
 #include "support/fpk_writer.h"
 

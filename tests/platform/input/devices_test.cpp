@@ -5,7 +5,7 @@
 
 #include "platform/host/input_devices.h"
 #include "platform/input/input.h"
-#include "platform/app/window.h"
+#include "app/window.h"
 #include "support/input_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/app/window.h"
+#include "app/window.h"
 #include "platform/input/input.h"
 #include "support/input_fixture.h"
 

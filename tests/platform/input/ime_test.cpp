@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/runner.h"
+#include "app/runner.h"
 #include "platform/host/input_devices.h"
 #include "platform/host/messages.h"
 #include "platform/input/ime.h"
 #include "platform/input/ime_internal.h"
-#include "platform/app/calllog.h"
-#include "platform/app/window.h"
+#include "shared/calllog.h"
+#include "app/window.h"
 #include "support/input_fixture.h"
 
 namespace {

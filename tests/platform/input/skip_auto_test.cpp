@@ -7,10 +7,10 @@
 
 #include "game/adventure/pages.h"
 #include "platform/input/input_live.h"
-#include "scene/text/message_keys.h"
-#include "script/registers.h"
-#include "platform/app/calllog.h"
-#include "platform/app/window.h"
+#include "platform/input/message_keys.h"
+#include "shared/registers.h"
+#include "shared/calllog.h"
+#include "app/window.h"
 #include "support/input_fixture.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #define QARN_LSAN_ON() (void)0
 #endif
 
-#include "platform/app/window.h"
-#include "platform/host/clock.h"
+#include "app/window.h"
+#include "shared/clock.h"
 #include "platform/host/host.h"
 #include "platform/input/input.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "game/adventure/sound_class.h"
-#include "platform/app/debuglog.h"
+#include "platform/sound/sound_class.h"
+#include "shared/debuglog.h"
 #include "platform/display/surfaces.h"
 #include "platform/files/files.h"
 #include "platform/host/audio.h"
-#include "platform/host/clock.h"
+#include "shared/clock.h"
 #include "platform/movie/movie.h"
 #include "platform/sound/sound.h"
 #include "scene/cells/composition.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "platform/app/debuglog.h"
+#include "shared/debuglog.h"
 #include "platform/host/audio.h"
 #include "platform/sound/mixer.h"
 #include "platform/sound/sound.h"

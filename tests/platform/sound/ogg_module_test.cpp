@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/host/audio.h"
-#include "platform/host/clock.h"
+#include "shared/clock.h"
 #include "platform/sound/sound.h"
 #include "support/sound_test_fixture.h"
 

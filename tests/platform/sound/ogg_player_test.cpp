@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/app/debuglog.h"
+#include "shared/debuglog.h"
 #include "platform/host/audio.h"
 #include "platform/sound/sound.h"
 #include "support/sound_test_fixture.h"

@@ -1,0 +1,46 @@
+#include "app/hooks.h"
+
+#include "compositor/draw_hooks.h"
+#include "compositor/kernels.h"
+#include "game/adventure/cursor.h"
+#include "game/adventure/pages.h"
+#include "platform/display/display_hooks.h"
+#include "platform/input/input_hooks.h"
+#include "platform/launch/launch_hooks.h"
+#include "platform/movie/movie_hooks.h"
+#include "scene/scene_hooks.h"
+#include "script/script_hooks.h"
+#include "script/vm/cells.h"
+#include "app/window.h"
+
+namespace {
+
+bool cellExists(uint32_t cell) { return cell < static_cast<uint32_t>(CellCount) && CellTable[cell]; }
+
+int cellSurface(int cell) {
+  const CellRecord* c = CELLget(cell);
+  return c ? c->srcSurface : -1;
+}
+
+void cellChanged(int cell) {
+  if (CellRecord* c = CELLget(cell)) c->changed = 1;
+}
+
+void hideCell(int cell) {
+  if (CellRecord* c = CELLget(cell)) c->shown = 0;
+}
+
+void dispatch(uint32_t message, uint64_t wParam, int64_t lParam) { WINmainProc(MainWindow, message, wParam, lParam); }
+
+}  // namespace
+
+void APPinstallHooks() {
+  DisplayHooks.copy = DRAWplainCopy;
+  InputHooks.setPlayMode = PAGEsetPlayMode;
+  MovieHooks = {cellSurface, cellChanged, hideCell};
+  LaunchHooks.dispatch = dispatch;
+  DrawHooks.cellExists = cellExists;
+  ScriptHooks.load = SAVload;
+  SceneHooks.updateCursor = INPupdateCursor;
+  APPassembleCommands();
+}

@@ -1,0 +1,3 @@
+#include "compositor/table_store.h"
+
+TableSlot TableStore[TableSlotCount];

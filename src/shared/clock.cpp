@@ -1,0 +1,56 @@
+#include "shared/clock.h"
+
+#include <atomic>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+class RealClock final : public HostClock {
+ public:
+  uint64_t nowMs() override {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+  }
+  void sleepMs(int ms) override {
+    if (ms <= 0) return;
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+  }
+  int64_t wallMs() override {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  }
+};
+
+class VirtualClock final : public HostClock {
+ public:
+  explicit VirtualClock(uint64_t start) : now_(start), start_(start) {}
+  // The null audio device reads the clock from its own thread.
+  uint64_t nowMs() override { return now_; }
+  void sleepMs(int ms) override {
+    if (ms > 0) now_ += static_cast<uint64_t>(ms);
+  }
+  int64_t wallMs() override { return kEpoch2000 + static_cast<int64_t>(now_ - start_); }
+  bool isVirtual() const override { return true; }
+  void advance(uint64_t ms) override { now_ += ms; }
+
+ private:
+  static constexpr int64_t kEpoch2000 = 946684800000LL;
+  std::atomic<uint64_t> now_;
+  uint64_t start_;
+};
+
+std::unique_ptr<HostClock>& current() {
+  static std::unique_ptr<HostClock> clock = std::make_unique<RealClock>();
+  return clock;
+}
+
+}  // namespace
+
+HostClock& HOSTclock() { return *current(); }
+void HOSTuseVirtualClock(uint64_t startMs) { current() = std::make_unique<VirtualClock>(startMs); }
+void HOSTuseRealClock() { current() = std::make_unique<RealClock>(); }

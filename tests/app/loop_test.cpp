@@ -1,0 +1,54 @@
+// One turn of the main loop: messages first, in order, then pacing.
+#include <gtest/gtest.h>
+
+#include "shared/calllog.h"
+#include "app/entry.h"
+#include "shared/pacing.h"
+#include "app/runner.h"
+#include "app/window.h"
+#include "platform/display/display.h"
+#include "platform/host/messages.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using LoopTest = RunningEngineTest;
+
+TEST_F(LoopTest, EveryWaitingMessageIsHandledBeforePacing) {
+  // A switch in progress whose finish message waits behind input events.
+  FullScreenFlag = 1;
+  DisplaySwitching = 1;
+  TESTevents().post({WM_MOUSEMOVE, 0, 10 | (20 << 16)});
+  TESTevents().post({WM_KEYDOWN, 'A', 30});
+  TESTevents().post({WM_SWITCH_FINISHED, 1, 0});
+  TESTevents().post({WM_ACTIVATE, 1, 0});
+  HOSTclock().advance(16);
+  EXPECT_TRUE(SYSloopTurn());
+  EXPECT_TRUE(TESTevents().queue().empty());  // the repaint the finish asked for too
+  EXPECT_EQ(DisplaySwitching, 0);
+  auto calls = TESTcallsMatching({"INPacquire", "IMEsync"});
+  EXPECT_EQ(calls, (std::vector<std::string>{"INPacquire(1)", "IMEsync"}));
+}
+
+TEST_F(LoopTest, VirtualClockMovesOnTurnsThatWouldNotSleep) {
+  HOSTclock().advance(15);  // one ms short of the period: no sleep
+  uint64_t before = HOSTclock().nowMs();
+  EXPECT_TRUE(SYSloopTurn());
+  EXPECT_EQ(HOSTclock().nowMs(), before + 1);
+  EXPECT_TRUE(TESTcallsMatching({"IMEsync"}).empty());
+  EXPECT_TRUE(SYSloopTurn());  // now a whole period has passed
+  EXPECT_EQ(TESTcallsMatching({"IMEsync"}).size(), 1u);
+  // An early turn sleeps the rest of the period less one millisecond.
+  before = HOSTclock().nowMs();
+  EXPECT_TRUE(SYSloopTurn());
+  EXPECT_EQ(HOSTclock().nowMs(), before + 15);
+}
+
+TEST_F(LoopTest, QuitMessageEndsTheLoop) {
+  TESTevents().post({WM_QUIT, 1, 0});
+  TESTevents().post({WM_PAINT, 0, 0});
+  EXPECT_FALSE(SYSloopTurn());
+  EXPECT_TRUE(TESTcallsMatching({"DXGLflip"}).empty());
+}
+
+}  // namespace
