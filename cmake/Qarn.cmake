@@ -11,16 +11,22 @@ function(qarn_layer target dir)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
-# One GoogleTest executable per subsystem: every .cpp below tests/<dir>.
-# Files named x11_*.cpp need an X server and form their own suite (qarn_x11_suite).
-function(qarn_test_suite name dir)
+# One GoogleTest executable per layer: every .cpp below tests/<dir> (less the
+# paths matching EXCLUDE), linked with the support of `level` (platform,
+# compositor or engine; see tests/CMakeLists.txt). Files named x11_*.cpp need
+# an X server and form their own suite (qarn_x11_suite).
+function(qarn_test_suite name dir level)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/x11_[^/]*\\.cpp$")
+  if(ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE qarn_testsupport qarn_app GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${QARN_SUPPORT_${level}} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QARN_BINARY="$<TARGET_FILE:qarn>"
     QARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_dependencies(${name} qarn)
@@ -36,14 +42,14 @@ endfunction()
 function(qarn_fuzz name)
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   add_executable(fuzz_replay_${name} ${src} ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp)
-  target_link_libraries(fuzz_replay_${name} PRIVATE qarn_testsupport qarn_app)
+  target_link_libraries(fuzz_replay_${name} PRIVATE ${QARN_SUPPORT_engine})
   target_compile_definitions(fuzz_replay_${name} PRIVATE QARN_FUZZ_NAME="${name}")
   add_test(NAME fuzz_replay.${name}
     COMMAND fuzz_replay_${name} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 300)
   if(QARN_FUZZ_CLANG)
     add_executable(fuzz_${name} ${src})
-    target_link_libraries(fuzz_${name} PRIVATE qarn_testsupport qarn_app)
+    target_link_libraries(fuzz_${name} PRIVATE ${QARN_SUPPORT_engine})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   endif()
 endfunction()
@@ -56,7 +62,7 @@ function(qarn_x11_suite name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE qarn_testsupport qarn_app PkgConfig::X11 GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${QARN_SUPPORT_engine} PkgConfig::X11 GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
     env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a file includes a header of a higher layer. The layers, lowest
 # first: shared (base) < platform < compositor < script < scene < game < app.
-# Sources under src/<layer>/ and tests under tests/<layer>/ are checked; one
-# line is printed per offending include.
+# Sources under src/<layer>/ and tests under tests/<layer>/ are checked, but
+# for the suites that run scripts or drive the window procedure, which link
+# the whole engine; one line is printed per offending include.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +17,7 @@ rank() {
 bad=0
 while IFS= read -r hit; do
   file=${hit%%:*}
+  case "$file" in tests/platform/input/* | tests/script/* | tests/scene/* | tests/game/* | tests/app/*) continue ;; esac
   rest=${hit#*:}
   line=${rest%%:*}
   header=$(sed -E 's/^[^"]*"([^"]+)".*/\1/' <<<"${rest#*:}")

@@ -18,6 +18,10 @@ stage "install dependencies"
 bash scripts/install-deps.sh
 stage_end "install dependencies"
 
+stage "layers: no include reaches a higher layer"
+bash scripts/check-layers.sh
+stage_end "layers"
+
 export QARN_HEADLESS=1           # no test may need a display unless it starts its own
 export SDL_AUDIODRIVER=dummy
 unset QARN_LOG QARN_FRAMES QARN_SCREENSHOT QARN_DUMP_REGISTERS QARN_CLOCK QARN_SEED

@@ -1,3 +1,4 @@
+// The app layer: program entry, main loop, frame runner, window, start-up and shutdown, and the wiring of the layers below.
 // The assembled command table: the script machine's rows carry its own
 // handlers; the modules above it hand theirs over by command name.
 #include "app/hooks.h"

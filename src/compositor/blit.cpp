@@ -1,3 +1,4 @@
+// The compositor layer: the draw-kernel table, the kernels and what they read.
 // The basic kernels: the unscaled copy and the nearest-neighbour scaled and
 // mirrored copy, both through the pixel pipeline. Every rectangle is finally
 // clipped to the surfaces' bounds, so no argument reaches outside a surface.

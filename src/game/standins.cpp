@@ -1,3 +1,4 @@
+// The game layer: the adventure and simulation systems.
 // Stand-ins for the game systems that are not built yet. The global data
 // keeps its 3200 flags and 400 values in memory; nothing is written to disk.
 // Each later part deletes its block here when it lands.

@@ -1,3 +1,4 @@
+// The scene layer: cells and their composition, the cell and surface commands, text.
 // What the scene calls in the game systems above it, filled by the start-up
 // (app/hooks.cpp). A null entry is skipped.
 #pragma once

@@ -1,3 +1,4 @@
+// The script layer: the command table, compiler, machine, module cache and its own commands.
 #include "script/command_table.h"
 
 #include <cstring>

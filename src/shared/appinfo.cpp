@@ -1,3 +1,4 @@
+// The base layer: helpers and engine-wide services every layer uses; nothing here knows cells, scripts or windows.
 #include "shared/appinfo.h"
 
 #include <cstring>

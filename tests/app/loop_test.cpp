@@ -8,7 +8,7 @@
 #include "app/window.h"
 #include "platform/display/display.h"
 #include "platform/host/messages.h"
-#include "support/engine_fixture.h"
+#include "support/app_fixture.h"
 
 namespace {
 

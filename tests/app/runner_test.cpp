@@ -12,7 +12,7 @@
 #include "scene/cells/composition.h"
 #include "shared/registers.h"
 #include "script/vm/vm.h"
-#include "support/engine_fixture.h"
+#include "support/app_fixture.h"
 #include "support/movie_play_fixture.h"
 #include "support/scene_fixture.h"
 #include "support/script_image.h"

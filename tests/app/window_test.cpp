@@ -15,7 +15,7 @@
 #include "platform/host/messages.h"
 #include "platform/movie/movie.h"
 #include "shared/registers.h"
-#include "support/engine_fixture.h"
+#include "support/app_fixture.h"
 #include "support/movie_play_fixture.h"
 
 namespace {

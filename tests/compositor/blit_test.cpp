@@ -7,7 +7,7 @@
 
 #include "compositor/kernels.h"
 #include "compositor/pipeline.h"
-#include "support/surface_fixture.h"
+#include "support/kernel_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "compositor/ext_geometry.h"
-#include "scene/text/text_settings.h"
+#include "compositor/ext_halve.h"
 #include "support/geometry_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "compositor/ext_mask.h"
 #include "compositor/ext_parammap.h"
 #include "compositor/kernels.h"
-#include "support/surface_fixture.h"
+#include "support/kernel_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compositor/kernels.h"
-#include "support/surface_fixture.h"
+#include "support/kernel_fixture.h"
 
 struct EffectDraw {
   uint32_t flags = 0x10003;

@@ -1,31 +1,32 @@
 #include "support/engine_fixture.h"
-#include "support/scene_fixture.h"
-#include "support/script_image.h"
 
 #include <unistd.h>
 
 #include <cstring>
 #include <random>
 
-#include "game/adventure/cursor.h"
-#include "game/adventure/globaldata.h"
-#include "game/adventure/pages.h"
-#include "game/adventure/syscmd.h"
 #include "shared/calllog.h"
 #include "shared/debuglog.h"
-#include "app/entry.h"
-#include "app/hooks.h"
 #include "shared/environment.h"
 #include "shared/pacing.h"
-#include "app/runner.h"
-#include "app/window.h"
 #include "platform/display/display.h"
 #include "platform/host/host.h"
+#include "platform/host/main_window.h"
+#include "platform/input/ime.h"
+#include "shared/play_mode.h"
+#include "support/platform_fakes.h"
 #include "platform/input/input.h"
 #include "platform/movie/movie.h"
 #include "platform/sound/sound.h"
-#include "scene/cells/composition.h"
 #include "shared/registers.h"
+
+namespace {
+TestLayerReset* layerResets[8];
+}  // namespace
+
+TestLayerReset::TestLayerReset(int rank, void (*engine)(), void (*display)()) : engine(engine), display(display) {
+  if (rank >= 0 && rank < 8) layerResets[rank] = this;
+}
 
 void TESTresetEngine() {
   // A start-up that failed half way leaves the sound device open; its audio
@@ -42,47 +43,36 @@ void TESTresetEngine() {
   CALLsetRecording(true);
   SYSsetDebugLogSink(nullptr);
   REGclearAll();
-  for (int i = 0; i < GlobalFlagCount; ++i)
-    if (SAVgetGlobalFlag(i)) SAVclearGlobalFlag(i);
-  for (int i = 0; i < GlobalValueCount; ++i)
-    if (SAVgetGlobalValue(i)) SAVsetGlobalValue(i, 0);
-  CALLentries().clear();
 
-  // Window, runner and pacing state as at process start.
+  // Window, pacing and display state as at process start.
   MainWindow = nullptr;
   FullScreenFlag = 0;
   ScreenWidth = 800;
   ScreenHeight = 600;
   DisplaySwitching = DisplayResetting = 0;
-  AppActive = 0;
-  QuitPending = 0;
-  EdgeClearRearm = 1;
-  EngineRunning = ScriptsEnabled = 0;
   WheelAccum = 0;
-  PrevAppActive = 1;
-  EdgeClearCount = 0;
   ImeEventFlag = 0;
   RequestedFrames = 0;
-  FrameDrawn = 0;
-  QuitAfterFrames = -1;
-  LogicalFrameCount = 0;
   FramePacing = {};
   FrameStats = {};
   MaxCatchUpFrames = 8;
   FlipWaitVblank = 1;
   PlayModeFlags = 0;
   SkipActive = 0;
-  PageEndBreak = 0;
-  ExitVoiceCode = 0;
-  GlobalSaveEnabled = 0;
   DisplayLost = 0;
   DisplayDevice = {};
   DeviceRecreating = 0;
-  TESTresetScene();
-  APPinstallHooks();
-  std::memset(CursorName, 0, sizeof CursorName);
+  TESTfakeHigherLayers();
+  for (TestLayerReset* r : layerResets)
+    if (r && r->engine) r->engine();
+  CALLentries().clear();
   InputState = {};
   SYSmarkMainThread();
+}
+
+void TESTresetLayersOfDisplay() {
+  for (TestLayerReset* r : layerResets)
+    if (r && r->display) r->display();
 }
 
 void EngineTest::TearDown() {
@@ -92,22 +82,6 @@ void EngineTest::TearDown() {
   DSLrelease();
   SYSsetDebugLogSink(nullptr);
   HOSTuseRealClock();
-}
-
-void RunningEngineTest::SetUp() {
-  EngineTest::SetUp();
-  ASSERT_EQ(WINcreateMain(nullptr, nullptr, 0), 1);
-  DXGLinit(MainWindow, 800, 600, 32, 0x300);
-  EngineRunning = ScriptsEnabled = 1;
-  TESTresetScript();
-  EdgeClearRearm = 0;
-  FramePacing.lastTick = TIMERnowMs(&ClockState);
-  CALLentries().clear();
-}
-
-void RunningEngineTest::TearDown() {
-  TESTendScript();
-  EngineTest::TearDown();
 }
 
 HeadlessVideo& TESTvideo() { return static_cast<HeadlessVideo&>(HOSTvideo()); }

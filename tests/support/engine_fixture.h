@@ -8,10 +8,20 @@
 
 #include "platform/host/headless.h"
 
-// Puts every global the start-up, the runner and the window own back to its
-// value at process start, starts the headless backend on a virtual clock and
-// turns on call recording.
+// Puts every global of the layers the test binary links back to its value at
+// process start, starts the headless backend on a virtual clock and turns on
+// call recording. The platform's own state is reset here; the support of
+// each higher layer registers the reset of its own (lowest rank first).
 void TESTresetEngine();
+
+struct TestLayerReset {
+  // rank: 0 compositor, 1 script, 2 scene, 3 game, 4 app.
+  TestLayerReset(int rank, void (*engine)(), void (*display)() = nullptr);
+  void (*engine)();
+  void (*display)();
+};
+// The registered display resets (TESTresetDisplay runs them).
+void TESTresetLayersOfDisplay();
 
 HeadlessVideo& TESTvideo();
 HeadlessEvents& TESTevents();
@@ -35,14 +45,5 @@ class TempDir {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override { TESTresetEngine(); }
-  void TearDown() override;
-};
-
-// An engine that has made its window and display and runs its scripts, as
-// after start-up, with the start-up edge clearing spent and no calls recorded.
-// The script side is started with no main module, so its tasks run nothing.
-class RunningEngineTest : public EngineTest {
- protected:
-  void SetUp() override;
   void TearDown() override;
 };

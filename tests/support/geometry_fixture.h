@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "compositor/kernels.h"
-#include "support/surface_fixture.h"
+#include "support/kernel_fixture.h"
 
 constexpr uint32_t TESTnoKey = 0xFFFFFF;
 

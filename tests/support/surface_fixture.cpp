@@ -3,11 +3,9 @@
 #include <cstring>
 #include <random>
 
-#include "compositor/pipeline.h"
 #include "platform/display/surf_keep.h"
 #include "shared/calllog.h"
-#include "app/window.h"
-#include "scene/cells/composition.h"
+#include "platform/host/main_window.h"
 
 void TESTresetDisplay() {
   DisplayResetting = 0;
@@ -27,8 +25,7 @@ void TESTresetDisplay() {
   ScreenShake[0] = ScreenShake[1] = 0;
   DisplayLost = 0;
   BackBufferToggle = 0;
-  CurDrawParams = nullptr;
-  DRAWusePath(DrawPath::Reference);
+  TESTresetLayersOfDisplay();
 }
 
 uint32_t* TESTrow(int slot, int y) {
@@ -55,21 +52,6 @@ void TESTfillRandom(int slot, uint32_t seed) {
   for (int y = 0; y < r->height; ++y) {
     uint32_t* row = TESTrow(slot, y);
     for (int x = 0; x < r->width; ++x) row[x] = static_cast<uint32_t>(rng());
-  }
-}
-
-std::vector<DrawPath> TESTdrawPaths() {
-  std::vector<DrawPath> out;
-  for (DrawPath p : {DrawPath::Reference, DrawPath::Sse2, DrawPath::Avx2})
-    if (DRAWpathSupported(p) && (p == DrawPath::Reference || DRAWrowsFor(p).rows)) out.push_back(p);
-  return out;
-}
-
-const char* TESTpathName(DrawPath p) {
-  switch (p) {
-    case DrawPath::Sse2: return "sse2";
-    case DrawPath::Avx2: return "avx2";
-    default: return "reference";
   }
 }
 

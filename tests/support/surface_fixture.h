@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "compositor/kernels.h"
 #include "platform/display/display.h"
 #include "support/engine_fixture.h"
 
 // Empties every slot and puts the restore log, the keep list, the host
-// modes, the projection, the shake and the kernel path back to their start.
+// modes, the projection and the shake back to their start, then the state
+// of the layers above (the kernel path).
 void TESTresetDisplay();
 
 // The pixels of a 32-bit slot (locked), row `y` of it, and a copy of them all.
@@ -17,10 +17,6 @@ uint32_t* TESTrow(int slot, int y);
 std::vector<uint32_t> TESTpixels(int slot);
 // Fills a slot with seeded random pixels.
 void TESTfillRandom(int slot, uint32_t seed);
-
-// Every kernel path that runs on this machine.
-std::vector<DrawPath> TESTdrawPaths();
-const char* TESTpathName(DrawPath p);
 
 // A headless engine with a window and an initialised 800 x 600 display.
 class DisplayTest : public EngineTest {

@@ -1,3 +1,4 @@
+// adventure/: pages, choices, saves, menus, sound, cursor and system commands.
 // Mouse cursor commands used by the window procedure and the switches, and
 // the picture cursors the frame composition draws.
 #pragma once

@@ -1,3 +1,4 @@
+// display/: surfaces, picture decoding and loading, the picture cache, presentation and the camera.
 // The bitmap reader: any image that is not a PNG is taken as an uncompressed,
 // bottom-up Windows bitmap with a 40-byte information header; its rows go
 // through one of the twelve row converters into the surface's depth.

@@ -1,3 +1,4 @@
+// files/: host paths, resource kinds, file access, packed archives, the wrapper and the scrambler.
 #include "platform/files/archive.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// host/: the layer in place of the desktop interfaces, over SDL2 or headless.
 #include "platform/host/audio.h"
 
 #include <atomic>

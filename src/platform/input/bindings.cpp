@@ -1,3 +1,4 @@
+// input/: input devices, the per-frame input state, virtual buttons and the input method.
 // The fixed key bindings: 32 virtual buttons, up to 8 input codes each.
 #include "platform/input/input.h"
 

@@ -1,3 +1,4 @@
+// launch/: starting programs, documents and web pages, never through a shell.
 #include "platform/launch/launch.h"
 #include "platform/launch/launch_hooks.h"
 

@@ -1,3 +1,4 @@
+// movie/: movie slots, decoding over libav and delivery into cells' surfaces.
 #include "platform/movie/decoder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// sound/: the software mixer, sound channels, WAV and Ogg Vorbis streams.
 #include "platform/sound/dsl.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// cells/: the frame composition, cell drawing, the cursor pass and the cell, surface and redraw commands.
 #include "scene/cells/cell_draw.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// Fonts of the face slots and the picture-glyph sheet (interface used by the
-// script engine's start and end).
+// text/: fonts, glyphs, message windows and their settings.
+// Fonts of the face slots and the picture-glyph sheet (made and freed by the
+// start-up and shutdown around the script engine).
 #pragma once
 
 void FNTcreateAll();

@@ -1,3 +1,4 @@
+// commands/: the flow-control, register and application-information commands.
 // GetAppInfo and SetAppInfo: the script side of the application-information table.
 #include "script/commands/appinfo_cmds.h"
 

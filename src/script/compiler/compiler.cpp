@@ -1,3 +1,4 @@
+// compiler/: script source to compiled form.
 #include "script/compiler/compiler.h"
 
 #include <cstring>

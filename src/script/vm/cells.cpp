@@ -1,3 +1,4 @@
+// vm/: the machine, its tasks, operators, value functions and the cell table.
 #include "script/vm/cells.h"
 
 #include <cstring>

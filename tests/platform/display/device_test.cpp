@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "shared/calllog.h"
-#include "app/window.h"
+#include "platform/host/main_window.h"
+#include "platform/host/msgbox.h"
 #include "support/surface_fixture.h"
 
 namespace {

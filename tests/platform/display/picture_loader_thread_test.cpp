@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/window.h"
+#include "platform/host/main_window.h"
+#include "platform/host/msgbox.h"
 #include "platform/display/display.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"

@@ -13,7 +13,8 @@
 #include "shared/debuglog.h"
 #include "shared/environment.h"
 #include "platform/launch/launch.h"
-#include "app/window.h"
+#include "platform/host/main_window.h"
+#include "platform/host/msgbox.h"
 #include "platform/host/launcher.h"
 #include "support/files_fixture.h"
 

@@ -15,8 +15,8 @@
 #include "shared/clock.h"
 #include "platform/movie/movie.h"
 #include "platform/sound/sound.h"
-#include "scene/cells/composition.h"
-#include "script/vm/cells.h"
+#include "platform/display/display.h"
+#include "support/platform_fakes.h"
 #include "support/files_fixture.h"
 #include "support/fpk_writer.h"
 #include "support/movie_fixture.h"
@@ -44,15 +44,14 @@ class MovieTest : public FilesTest {
   }
   void TearDown() override {
     MOVterm();
-    for (int c : cells_) CELLdelete(c);
+    for (int c : cells_) TESTfakeCellDelete(c);
     for (int s : surfaces_) DXGLdeleteSurf(s);
     FilesTest::TearDown();
   }
 
   // A cell showing a surface of its own.
   void bind(int cell, int surface, int w, int h) {
-    CellRecord* r = CELLcreate(cell);
-    ASSERT_NE(r, nullptr);
+    FakeCell* r = &TESTfakeCell(cell);
     r->srcSurface = surface;
     r->shown = 1;
     cells_.push_back(cell);
@@ -106,15 +105,15 @@ TEST_F(MovieTest, PicturesArriveAtTheirTimeFromTheFolderAndBothArchiveEntries) {
     EXPECT_EQ(m.images[0] != nullptr, c.inMemory);
     EXPECT_EQ(m.sourceFlags[0] & 2u, 0u);  // never a temporary copy
     EXPECT_EQ(MOVfindByCell(kCell), 0);
-    CellTable[kCell]->changed = 0;
+    TESTfakeCell(kCell).changed = 0;
     step(0, 20);
     expectFrame(0);
-    EXPECT_EQ(CellTable[kCell]->changed, 1);
+    EXPECT_EQ(TESTfakeCell(kCell).changed, 1);
     for (int k : {1, 7, 30}) {
-      CellTable[kCell]->changed = 0;
+      TESTfakeCell(kCell).changed = 0;
       step(0, (k * 40 + 20) - static_cast<int>(MovieSlotTable[0].player->position() / 10000));
       expectFrame(k);
-      EXPECT_EQ(CellTable[kCell]->changed, 1);
+      EXPECT_EQ(TESTfakeCell(kCell).changed, 1);
     }
     MOVclose(0);
   }
@@ -229,13 +228,13 @@ TEST_F(MovieTest, StopHidesItsCellsAndEndsTheBinding) {
   bind(9, 122, 8, 8);
   ASSERT_EQ(MOVopen(0, "op", kCell, 0, 0, -1, -1, 1, 0, 1.0f, -1, -1), 1);
   EXPECT_EQ(MOVstop(0), 1);
-  EXPECT_EQ(CellTable[kCell]->shown, 1);  // -1 and -1 hide nothing
-  EXPECT_EQ(CellTable[9]->shown, 1);
+  EXPECT_EQ(TESTfakeCell(kCell).shown, 1);  // -1 and -1 hide nothing
+  EXPECT_EQ(TESTfakeCell(9).shown, 1);
   EXPECT_EQ(MOVfindByCell(kCell), -1);
   ASSERT_EQ(MOVopen(0, "op", kCell, 0, 0, -1, -1, 1, 0, 1.0f, 9, 1499), 1);
   EXPECT_EQ(MOVfindByCell(kCell), 0);
   EXPECT_EQ(MOVstop(0), 1);
-  EXPECT_EQ(CellTable[9]->shown, 0);
+  EXPECT_EQ(TESTfakeCell(9).shown, 0);
   EXPECT_EQ(MOVstop(3), 0);  // no movie
   EXPECT_EQ(MOVstop(99), 0);
 }
@@ -256,7 +255,7 @@ TEST_F(MovieTest, PicturesWithNowhereToGoAreDropped) {
     int cell, width, visible;
   } cases[] = {{"cell without a surface", 11, -1, 1}, {"missing cell", 1400, -1, 1},
                {"width 0", kCell, 0, 1}, {"hidden", kCell, -1, 0}};
-  CELLcreate(11)->srcSurface = 500;
+  TESTfakeCell(11).srcSurface = 500;
   cells_.push_back(11);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,63 @@
+#include "support/app_fixture.h"
+
+#include <cstring>
+
+#include "app/hooks.h"
+#include "app/runner.h"
+#include "app/window.h"
+#include "game/adventure/cursor.h"
+#include "game/adventure/globaldata.h"
+#include "game/adventure/pages.h"
+#include "game/adventure/syscmd.h"
+#include "platform/display/display.h"
+#include "scene/cells/composition.h"
+#include "shared/calllog.h"
+#include "shared/pacing.h"
+#include "support/scene_fixture.h"
+#include "support/script_image.h"
+
+namespace {
+
+// The game systems, the scene, the runner and the window as at process
+// start, and the hook tables as the start-up fills them.
+void resetApp() {
+  for (int i = 0; i < GlobalFlagCount; ++i)
+    if (SAVgetGlobalFlag(i)) SAVclearGlobalFlag(i);
+  for (int i = 0; i < GlobalValueCount; ++i)
+    if (SAVgetGlobalValue(i)) SAVsetGlobalValue(i, 0);
+  AppActive = 0;
+  QuitPending = 0;
+  EdgeClearRearm = 1;
+  EngineRunning = ScriptsEnabled = 0;
+  PrevAppActive = 1;
+  EdgeClearCount = 0;
+  FrameDrawn = 0;
+  QuitAfterFrames = -1;
+  LogicalFrameCount = 0;
+  PageEndBreak = 0;
+  ExitVoiceCode = 0;
+  GlobalSaveEnabled = 0;
+  TESTresetScene();
+  std::memset(CursorName, 0, sizeof CursorName);
+  APPinstallHooks();
+}
+
+const TestLayerReset appReset(4, resetApp);
+
+}  // namespace
+
+void RunningEngineTest::SetUp() {
+  EngineTest::SetUp();
+  ASSERT_EQ(WINcreateMain(nullptr, nullptr, 0), 1);
+  DXGLinit(MainWindow, 800, 600, 32, 0x300);
+  EngineRunning = ScriptsEnabled = 1;
+  TESTresetScript();
+  EdgeClearRearm = 0;
+  FramePacing.lastTick = TIMERnowMs(&ClockState);
+  CALLentries().clear();
+}
+
+void RunningEngineTest::TearDown() {
+  TESTendScript();
+  EngineTest::TearDown();
+}

@@ -1,0 +1,13 @@
+// Test support for the whole engine: the resets of the scene, the game
+// systems and the app, with the hook tables filled as at start-up.
+#pragma once
+#include "support/engine_fixture.h"
+
+// An engine that has made its window and display and runs its scripts, as
+// after start-up, with the start-up edge clearing spent and no calls recorded.
+// The script side is started with no main module, so its tasks run nothing.
+class RunningEngineTest : public EngineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
