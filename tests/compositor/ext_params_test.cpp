@@ -6,25 +6,11 @@
 #include <cstring>
 
 #include "compositor/ext_params.h"
-#include "support/engine_fixture.h"
+#include "support/ext_param_fixture.h"
 
 namespace {
 
-class ExtParamTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    clearStore();
-  }
-  void TearDown() override {
-    clearStore();
-    EngineTest::TearDown();
-  }
-  static void clearStore() {
-    std::memset(ExtParamTable, 0, sizeof ExtParamTable);
-    std::memset(ExtParamInUse, 0, sizeof ExtParamInUse);
-  }
-};
+using ExtParamTest = ExtParamStoreTest;
 
 TEST_F(ExtParamTest, ArithmeticCodes) {
   struct Case {

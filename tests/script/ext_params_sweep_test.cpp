@@ -1,28 +1,19 @@
 // The effect-parameter sweep against the cell table.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "compositor/ext_params.h"
 #include "script/vm/cells.h"
 #include "support/app_fixture.h"
+#include "support/ext_param_fixture.h"
 
 namespace {
 
-class ExtParamTest : public EngineTest {
+// Cells made by a test are gone after it.
+class ExtParamTest : public ExtParamStoreTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    clearStore();
-  }
   void TearDown() override {
     for (int c = 0; c < CellCount; ++c) CELLdelete(c);
-    clearStore();
-    EngineTest::TearDown();
-  }
-  static void clearStore() {
-    std::memset(ExtParamTable, 0, sizeof ExtParamTable);
-    std::memset(ExtParamInUse, 0, sizeof ExtParamInUse);
+    ExtParamStoreTest::TearDown();
   }
 };
 
