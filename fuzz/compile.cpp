@@ -19,6 +19,7 @@ const char* const Seeds[] = {
     "Switch @1\nCase 1\nWait 1 2 3\nCase 2\nBreak\nEndSwitch\nIf2 @2 == 3\nElse\nEndIf\n",
     "RegSet 100 08 0x1F 3000000000 -4 %BitSHL(1, 2) %Random(5) @100[5] @@3\n#define X 1\n#include \"y\"\n",
     "DebugS \"a\\\"b\\n\x82\x60\"\n{1\n\\Col(1}\n\x82",
+    "If2 1\nElse\nElse\nCase 1\nEndSwitch\nWait ((1]\n@1[2)\nWait 1)\nEndIf\nIf2 0\nSwitch 1\n",
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 // compressed wrapper, with fuzzed destination, count, maximum and offset,
 // never write outside the registers they were given.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,10 +29,22 @@ int32_t word(const uint8_t* p) {
   return v;
 }
 
+// The folder's path for the exit handler, in storage that no static
+// destructor ends before the handler runs.
+char FolderPath[4096];
+
+void removeFolder() {
+  std::error_code ec;
+  if (FolderPath[0]) std::filesystem::remove_all(FolderPath, ec);
+}
+
 const std::filesystem::path& gameFolder() {
   static const std::filesystem::path dir = [] {
     const std::filesystem::path d = std::filesystem::temp_directory_path() / ("qarn_regload_" + std::to_string(getpid()));
     std::filesystem::create_directories(d / "Dat");
+    std::snprintf(FolderPath, sizeof FolderPath, "%s", d.c_str());
+    // libFuzzer and the replay both leave through exit().
+    std::atexit(removeFolder);
     // The game folder behind "Q:\GAME", no archives.
     HostGameFolder = d.string();
     HostUserFolder.clear();
@@ -43,13 +57,6 @@ const std::filesystem::path& gameFolder() {
   return dir;
 }
 
-struct Cleanup {
-  ~Cleanup() {
-    std::error_code ec;
-    std::filesystem::remove_all(gameFolder(), ec);
-  }
-};
-
 // Every register outside [from, from + count) must be as it was.
 void checkOutside(const std::vector<int32_t>& before, int64_t from, int64_t count) {
   for (int64_t i = 0; i < RegisterCount; ++i)
@@ -59,7 +66,6 @@ void checkOutside(const std::vector<int32_t>& before, int64_t from, int64_t coun
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Cleanup cleanup;
   if (size < 17 || size > (1u << 16)) return 0;
   const uint8_t mode = data[0];
   int32_t dst = word(data + 1), n = word(data + 5);

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -186,6 +189,85 @@ TEST(CompilerTest, ErrorsFailTheCompile) {
     ASSERT_FALSE(v.log.empty()) << c.what;
     EXPECT_EQ(v.log[0], c.message) << c.what;
   }
+}
+
+// Blocks and brackets must balance: a stray block word would send the block
+// commands' searches into another block, an open block would run its body.
+TEST(CompilerTest, UnbalancedBlocksAndBracketsFailTheCompile) {
+  const ErrorCase cases[] = {
+      {"If2 without EndIf", "If2 0\nWait 1\n", "Script Compile Error:Block not closed.\n[If2 0]\n"},
+      {"Switch without EndSwitch", "  Switch 1 // open\nCase 1\n",
+       "Script Compile Error:Block not closed.\n[Switch 1 // open]\n"},
+      {"inner block left open", "If2 1\nIf2 @1\nEndIf\n", "Script Compile Error:Block not closed.\n[If2 1]\n"},
+      {"lone EndIf", "Wait 1\nEndIf\n", "Script Compile Error:EndIf without If2.\n[EndIf]\n"},
+      {"lone Else", "Else\n", "Script Compile Error:Else without If2.\n[Else]\n"},
+      {"second Else", "If2 1\nElse\nElse\nEndIf\n", "Script Compile Error:Else repeated in If2.\n[Else]\n"},
+      {"lone Case", "Case 1\n", "Script Compile Error:Case without Switch.\n[Case 1]\n"},
+      {"Case in an If2 of a Switch", "Switch 1\nIf2 1\nCase 1\nEndIf\nEndSwitch\n",
+       "Script Compile Error:Case without Switch.\n[Case 1]\n"},
+      {"lone EndSwitch", "EndSwitch\n", "Script Compile Error:EndSwitch without Switch.\n[EndSwitch]\n"},
+      {"EndIf closing a Switch", "Switch 1\nEndIf\n", "Script Compile Error:EndIf without If2.\n[EndIf]\n"},
+      {"Else in a Switch", "Switch 1\nElse\nEndSwitch\n", "Script Compile Error:Else without If2.\n[Else]\n"},
+      {"EndSwitch closing an If2", "If2 1\nEndSwitch\n",
+       "Script Compile Error:EndSwitch without Switch.\n[EndSwitch]\n"},
+      {"group left open", "Wait (1\n", "Script Compile Error:Parenthesis not closed.\n[Wait (1]\n"},
+      {"group open at an explicit end", "Wait (1;\n",
+       "Script Compile Error:Parenthesis not closed.\n[Wait (1;]\n"},
+      {"value function left open", "Wait %BitSHL(1, 2\n",
+       "Script Compile Error:Parenthesis not closed.\n[Wait %BitSHL(1, 2]\n"},
+      {"close without open", "Wait 1)\n", "Script Compile Error:Parenthesis not opened.\n[Wait 1)]\n"},
+      {"one close too many", "Wait (1))\n", "Script Compile Error:Parenthesis not opened.\n[Wait (1))]\n"},
+      {"bracket left open", "@100[5 = 1\n", "Script Compile Error:Bracket not closed.\n[@100[5 = 1]\n"},
+      {"bracket closed by a parenthesis", "@100[(5] = 1\n",
+       "Script Compile Error:Parenthesis not closed.\n[@100[(5] = 1]\n"},
+      {"lone bracket close", "@100] = 1\n", "Script Compile Error:Bracket not opened.\n[@100] = 1]\n"},
+  };
+  for (const auto& c : cases) {
+    CompileView v = TESTcompile(c.source);
+    EXPECT_FALSE(v.ok) << c.what;
+    ASSERT_FALSE(v.log.empty()) << c.what;
+    EXPECT_EQ(v.log[0], c.message) << c.what;
+  }
+  // Groups nest as deep as the operator stack holds (the statement command
+  // is its first entry), and no deeper.
+  const std::string deep = std::string(OperatorStackSize - 1, '(') + "1" + std::string(OperatorStackSize - 1, ')');
+  CompileView fits = TESTcompile("Wait " + deep + "\n");
+  EXPECT_TRUE(fits.ok);
+  EXPECT_EQ(fits.ops, (Ops{"int 1", "Wait 1", "; 0"}));
+  CompileView tooDeep = TESTcompile("Wait (" + deep + ")\n");
+  EXPECT_FALSE(tooDeep.ok);
+  EXPECT_EQ(tooDeep.log, std::vector<std::string>{"Script Compile Error:Expression nested too deep.\n"});
+  // Each open block is named, outermost first.
+  CompileView two = TESTcompile("If2 1\nSwitch 2\n");
+  EXPECT_EQ(two.log, (std::vector<std::string>{"Script Compile Error:Block not closed.\n[If2 1]\n",
+                                               "Script Compile Error:Block not closed.\n[Switch 2]\n"}));
+}
+
+TEST(CompilerTest, BalancedBlocksAndBracketsCompile) {
+  const char* const sources[] = {
+      "If2 1\nIf2 0\nElse\nSwitch 2\nCase 2\nIf2 1\nContinue\nEndIf\nCase 3\nBreak\nEndSwitch\nEndIf\nElse\nEndIf\n",
+      "Switch 1\nEndSwitch\nIf2 1\nEndIf\n",
+      "Break\nContinue\n",  // outside any block they do nothing, as the machine defines
+      "Wait ((1 + 2) * %BitSHL(1, (2)))\n@100[@1 + (2)] = %Random(3)\nWait(1)\n",
+      "{1\n\\Face(1,2)text\n\\Col(1}\n",  // text-command argument lists keep their own rules
+  };
+  for (const char* source : sources) {
+    CompileView v = TESTcompile(source);
+    EXPECT_TRUE(v.ok) << source;
+    EXPECT_TRUE(v.log.empty()) << source << (v.log.empty() ? "" : v.log[0]);
+  }
+  // The sample game's scripts.
+  int compiled = 0;
+  const std::filesystem::path folder = std::filesystem::path(QARN_SOURCE_DIR) / "sample" / "Script";
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.path().extension() != ".zjs") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CompileView v = TESTcompile(text);
+    EXPECT_TRUE(v.ok) << e.path() << (v.log.empty() ? "" : v.log[0]);
+    ++compiled;
+  }
+  EXPECT_GT(compiled, 0);
 }
 
 TEST(CompilerTest, OneErrorDoesNotCascade) {

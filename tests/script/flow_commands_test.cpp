@@ -10,6 +10,7 @@
 #include "shared/appinfo.h"
 #include "shared/pacing.h"
 #include "shared/cp932.h"
+#include "script/commands/flow_support.h"
 #include "script/modules.h"
 #include "shared/registers.h"
 #include "script/vm/cells.h"
@@ -212,8 +213,8 @@ Return
   EXPECT_EQ(full.reg(110), 1);
   EXPECT_EQ(full.reg(111), 0);
   EXPECT_EQ(full.reg(120), 32);
-  EXPECT_TRUE(full.logged("CallSub stack overflow in [].\n")) << full.logText();
-  EXPECT_TRUE(full.logged("ExtCallSub stack overflow in [].\n")) << full.logText();
+  EXPECT_TRUE(full.logged("CallSub stack overflow in [_system.zjs].\n")) << full.logText();
+  EXPECT_TRUE(full.logged("ExtCallSub stack overflow in [_system.zjs].\n")) << full.logText();
   EXPECT_TRUE(full.boxes.empty());
 }
 
@@ -325,28 +326,99 @@ Return
   EXPECT_TRUE(r.boxes.empty());
 }
 
-TEST(FlowCommandsTest, ReturnToAPositionTheModuleLacksGoesOn) {
-  const std::string longName(40, 'm');
+TEST(FlowCommandsTest, ReturnIntoALongModuleNameResumesAfterTheCall) {
+  // "chapter01\events\bathhouse_night_02.zjs": 39 bytes, past what a short name field holds.
   ScriptSources s = {{"_system.zjs", std::string(R"(:main
-CallPush "_system", 4
-Return
-CallPush "_system", 80000
-Return
-ExtCall ")") + longName + R"(", "e"
+ExtCall "chapter01/events/bathhouse_night_02", "e"
 @100 = 1
-)" + Idle},
-                     {longName + ".zjs", ":e\nCall \"f\"\n@101 = 1\nReturn\n:f\nReturn\n@102 = 1\nReturn\n"}};
+)") + Idle},
+                     {"Script/chapter01/events/bathhouse_night_02.zjs", R"(:e
+Call "f"
+@101 = 1
+ReserveJump 1, -1, "", "g"
+WaitR 1
+@104 = 99
+:g
+@104 = @104 + 1
+Return
+:f
+@102 = 1
+Return
+@103 = 1
+)"}};
   ScriptRunResult r = TESTrunScripts(s, {});
   ASSERT_TRUE(r.started) << r.logText();
-  // The long module's own frame names it by 31 bytes, so that Return cannot
-  // reload it and goes on; the next Return takes the frame of _system.
-  EXPECT_EQ(r.reg(101), 0);
   EXPECT_EQ(r.reg(102), 1);
-  EXPECT_EQ(r.reg(100), 1);
+  EXPECT_EQ(r.reg(103), 0);  // the code after the inner Return never runs
+  EXPECT_EQ(r.reg(101), 1);  // the inner Return came back into the long-named module
+  EXPECT_EQ(r.reg(104), 1);  // the reservation's default file is that whole name too
+  EXPECT_EQ(r.reg(100), 1);  // and the outer Return came back to _system
+  EXPECT_EQ(r.endFrame, -1) << r.logText();
+  EXPECT_TRUE(r.boxes.empty()) << r.logText();
+}
+
+TEST(FlowCommandsTest, ReturnThatCannotResumeEndsTheTask) {
+  struct Case {
+    const char* what;
+    const char* push;  // how the frame got there
+    const char* log;
+  };
+  const Case cases[] = {
+      {"misaligned position", "CallPush \"_system\", 4\n", "Return position 4 is outside [_system.zjs].\n"},
+      {"position past the code", "CallPush \"_system\", 80000\n", "Return position 80000 is outside [_system.zjs].\n"},
+      {"module that cannot be loaded", "", "Return cannot load [gone.zjs].\n"},
+  };
+  for (const Case& c : cases) {
+    ScriptRunOptions o;
+    o.frames = 3;
+    o.afterStart = [] { SCRpushFrame(OutsideListStack, "gone.zjs", 0); };
+    // The main task's end ends the program in that frame; nothing after the Return runs.
+    ScriptRunResult r = TESTrunScripts(
+        {{"_system.zjs", std::string(":main\n") + c.push + "Return\n@100 = 1\n:later\n@101 = 1\n" + Idle}}, o);
+    ASSERT_TRUE(r.started) << c.what << r.logText();
+    EXPECT_EQ(r.endFrame, 0) << c.what;
+    EXPECT_EQ(r.reg(100), 0) << c.what;
+    EXPECT_EQ(r.reg(101), 0) << c.what;
+    EXPECT_TRUE(r.logged(c.log)) << c.what << r.logText();
+    EXPECT_TRUE(r.boxes.empty()) << c.what;
+  }
+
+  // A cell task's end stops only that task; the main task runs on.
+  int listed = -2;
+  ScriptRunOptions o;
+  o.frames = 3;
+  o.afterStart = [] { startCell(7, "cell"); };
+  o.afterFrame = [&](int) { listed = CELLtaskIndex(7); };
+  ScriptRunResult r = TESTrunScripts({{"_system.zjs", R"(:main
+@1 = @1 + 1
+Wait 1
+Jump "main"
+:cell
+CallPush "_system", 4
+Return
+@200 = 1
+)"}},
+                                     o);
+  ASSERT_TRUE(r.started) << r.logText();
+  EXPECT_EQ(r.endFrame, -1);
+  EXPECT_EQ(r.reg(200), 0);
+  EXPECT_EQ(r.reg(1), 3);
+  EXPECT_EQ(listed, -1);
   EXPECT_TRUE(r.logged("Return position 4 is outside [_system.zjs].\n")) << r.logText();
-  EXPECT_TRUE(r.logged("Return position 80000 is outside [_system.zjs].\n")) << r.logText();
-  EXPECT_TRUE(r.logged("Return cannot load [" + longName.substr(0, 31) + "].\n")) << r.logText();
-  EXPECT_TRUE(r.boxes.empty());
+}
+
+TEST(FlowCommandsTest, ReserveJumpDefaultsToTheMainModuleFromTheStart) {
+  ScriptRunResult r = run(R"(:main
+ReserveJump 1, -1, "", "j"
+WaitR 1
+@100 = 99
+:j
+@101 = 1
+)");
+  ASSERT_TRUE(r.started) << r.logText();
+  EXPECT_EQ(r.reg(100), 0);
+  EXPECT_EQ(r.reg(101), 1);
+  EXPECT_TRUE(r.boxes.empty()) << boxTexts(r).size();
 }
 
 TEST(FlowCommandsTest, WaitsYieldForTheirFrames) {

@@ -208,6 +208,8 @@ TEST_F(ModuleCacheTest, CompileErrorsWriteAndCacheNothing) {
       {"Wait 1;*2\n", "Script Compile Error:Invalid left param num.\n"},
       {std::string(9000, 'W') + "\n", "Line Buffer Overflow.\n"},
       {"{1\nopen\n", "Script Compile Error:Message block not closed.\n"},
+      {"If2 0\n@1 = 1\n", "Script Compile Error:Block not closed.\n[If2 0]\n"},
+      {"Wait (1\n", "Script Compile Error:Parenthesis not closed.\n[Wait (1]\n"},
   };
   for (const auto& c : cases) {
     log.clear();

@@ -8,6 +8,7 @@
 #include "script/commands/handlers.h"
 #include "script/modules.h"
 #include "shared/registers.h"
+#include "script/vm/cells.h"
 #include "script/vm/flow.h"
 #include "script/vm/vm.h"
 
@@ -32,7 +33,7 @@ void callWithin(const char* label) {
 void callOut(const char* file, const char* label) {
   char name[PathSize];
   SCRscriptFileName(name, sizeof name, file, false);
-  char returnModule[32];
+  char returnModule[FlowNameSize];
   SCRcopyName(returnModule, sizeof returnModule, SCRslotName(CurrentModule));
   const int32_t back = returnOffset();
   int slot = 0;
@@ -43,6 +44,13 @@ void callOut(const char* file, const char* label) {
   SCRfollowModule(slot);
   JumpTarget = position;
   ExecStatus |= ExecJump;
+}
+
+// A frame that cannot be resumed ends the task: going on would run whatever
+// code follows the Return. The main task's end ends the program.
+void endRunningTask() {
+  if (CurrentTaskId != MainTaskId) CELLstopScript(CurrentTaskId);
+  ExecStatus |= ExecTaskStopped;
 }
 
 void overflow() {
@@ -132,13 +140,13 @@ void EXEReturn(ArgFrame* frame) {
   const ScriptSlot* s = SCRslotRecord(slot);
   if (!s) {
     SYSdebugLog(-1, 0x10, "Return cannot load [%s].\n", name);
-    return;
+    return endRunningTask();
   }
   // The frame may be older than the module now loaded under its name.
   const int64_t opBytes = static_cast<int64_t>(s->opCount) * static_cast<int64_t>(sizeof(ScriptOp));
   if (f.position < 0 || f.position % static_cast<int32_t>(sizeof(ScriptOp)) != 0 || f.position >= opBytes) {
     SYSdebugLog(-1, 0x10, "Return position %d is outside [%s].\n", f.position, name);
-    return;
+    return endRunningTask();
   }
   SCRcopyName(CurrentFileName, sizeof CurrentFileName, name);
   SCRfollowModule(slot);

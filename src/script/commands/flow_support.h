@@ -17,7 +17,7 @@ void SCRstoreRegString(int reg, const char* text);
 void SCRfollowModule(int slot);
 // Continues the running task at `position` of CurrentModule.
 void SCRjumpWithin(uint32_t position);
-// Pushes a frame (module name cut to 31 bytes) onto a call stack; 0 when full.
+// Pushes a frame onto a call stack; 0 when full.
 int SCRpushFrame(int stack, const char* module, int32_t position);
 // The requested name of the slot's module ("" for none).
 const char* SCRslotName(int slot);

@@ -53,6 +53,9 @@ void SCRstoreRegString(int reg, const char* text) {
   dst[n] = 0;
 }
 
+static_assert(sizeof(CallFrame{}.module) >= ScriptNameSize && sizeof(JumpReservation{}.file) >= ScriptNameSize,
+              "a frame or reservation holds any requested module name whole");
+
 const char* SCRslotName(int slot) {
   const ScriptSlot* s = SCRslotRecord(slot);
   return s ? s->requestedName : "";
@@ -142,7 +145,7 @@ uint32_t SCRcallTask(int task, const char* file, const char* label) {
   if (CallDepths[stack] >= CallStackDepth) return 0;
   const bool running = task == CurrentTaskId;
   // The frame names the module the task runs now; the load below may move it.
-  char returnModule[32];
+  char returnModule[FlowNameSize];
   SCRcopyName(returnModule, sizeof returnModule, SCRslotName(rec->taskModule));
   const uint32_t from = running ? NextOp : rec->taskPosition;
   const int32_t returnOffset = from != 0 ? static_cast<int32_t>(SCRcodeOffset(from)) : 0;

@@ -174,11 +174,14 @@ int SCRpushToken(ScriptOp t) {
     }
     return 1;
   }
-  if (c.operatorCount < OperatorStackSize) {
-    c.operators[c.operatorCount] = t;
-    c.operatorHeights[c.operatorCount] = c.operands.count;
-    ++c.operatorCount;
+  // A dropped operator would leave its operands to the next one unseen.
+  if (c.operatorCount >= OperatorStackSize) {
+    logError("Expression nested too deep.", false);
+    return 0;
   }
+  c.operators[c.operatorCount] = t;
+  c.operatorHeights[c.operatorCount] = c.operands.count;
+  ++c.operatorCount;
   return 1;
 }
 
@@ -192,22 +195,57 @@ const char* SCRparseCommand(int index, const char* cursor) {
 
 namespace {
 
+constexpr uint16_t KindIf2 = 1, KindElse = 2, KindEndIf = 4, KindSwitch = 16, KindCase = 32, KindEndSwitch = 64;
+
 const char* parseBlockOpen(int index, const char* cursor, uint16_t kind) {
   SCRpushToken(commandToken(index));
   pushOperand(blockCountOperand());
   ++Active->blockDepth;
   // The entry sits before the statement: nothing of it is written yet.
   appendBlock(kind);
+  Active->openBlocks.push_back(OpenBlock{kind, false, Active->lineStart});
   return behindName(index, cursor);
 }
 
+// A block word must belong to the innermost open block: the machine finds
+// its targets by kind and depth in the block table, so a stray word would
+// send another block's jumps into it.
+bool blockWordFits(uint16_t kind) {
+  const std::vector<OpenBlock>& open = Active->openBlocks;
+  const OpenBlock* b = open.empty() ? nullptr : &open.back();
+  const char* error = nullptr;
+  switch (kind) {
+    case KindElse:
+      if (!b || b->kind != KindIf2) error = "Else without If2.";
+      else if (b->hasElse) error = "Else repeated in If2.";  // the second else-part could never run
+      break;
+    case KindEndIf:
+      if (!b || b->kind != KindIf2) error = "EndIf without If2.";
+      break;
+    case KindCase:
+      if (!b || b->kind != KindSwitch) error = "Case without Switch.";
+      break;
+    case KindEndSwitch:
+      if (!b || b->kind != KindSwitch) error = "EndSwitch without Switch.";
+      break;
+    default: break;
+  }
+  if (error) logError(error, true);
+  return error == nullptr;
+}
+
 const char* parseBlockWord(int index, const char* cursor, uint16_t kind, bool closes) {
+  if (!blockWordFits(kind)) return behindName(index, cursor);
   SCRpushToken(commandToken(index));
   pushOperand(blockCountOperand());
   pushRole(6);
   pushRole(3);
   appendBlock(kind);
-  if (closes) --Active->blockDepth;
+  if (kind == KindElse) Active->openBlocks.back().hasElse = true;
+  if (closes) {
+    --Active->blockDepth;
+    Active->openBlocks.pop_back();
+  }
   return behindName(index, cursor);
 }
 
@@ -221,13 +259,16 @@ const char* parseLoopExit(int index, const char* cursor) {
 
 }  // namespace
 
-const char* SCRparseIf2(int index, const char* cursor) { return parseBlockOpen(index, cursor, 1); }
-const char* SCRparseSwitch(int index, const char* cursor) { return parseBlockOpen(index, cursor, 16); }
-const char* SCRparseElse(int index, const char* cursor) { return parseBlockWord(index, cursor, 2, false); }
-const char* SCRparseEndIf(int index, const char* cursor) { return parseBlockWord(index, cursor, 4, true); }
-const char* SCRparseEndSwitch(int index, const char* cursor) { return parseBlockWord(index, cursor, 64, true); }
+const char* SCRparseIf2(int index, const char* cursor) { return parseBlockOpen(index, cursor, KindIf2); }
+const char* SCRparseSwitch(int index, const char* cursor) { return parseBlockOpen(index, cursor, KindSwitch); }
+const char* SCRparseElse(int index, const char* cursor) { return parseBlockWord(index, cursor, KindElse, false); }
+const char* SCRparseEndIf(int index, const char* cursor) { return parseBlockWord(index, cursor, KindEndIf, true); }
+const char* SCRparseEndSwitch(int index, const char* cursor) {
+  return parseBlockWord(index, cursor, KindEndSwitch, true);
+}
 
 const char* SCRparseCase(int index, const char* cursor) {
+  if (!blockWordFits(KindCase)) return behindName(index, cursor);
   // A case never falls into the next: an implicit Break with the same index.
   const ScriptOp count = blockCountOperand();
   SCRpushToken(commandToken(roleIndex(19)));
@@ -236,7 +277,7 @@ const char* SCRparseCase(int index, const char* cursor) {
   pushRole(3);
   SCRpushToken(commandToken(index));
   pushOperand(count);
-  appendBlock(32);
+  appendBlock(KindCase);
   return behindName(index, cursor);
 }
 
@@ -361,11 +402,51 @@ const char* scanOperand(const char* p, const char* end, bool separator) {
   return nullptr;
 }
 
+// At a statement end: every group of the statement is closed. The count
+// starts afresh for the next statement either way.
+bool statementClosed() {
+  CompilerContext& c = *Active;
+  const int open = c.closerCount;
+  c.closerCount = 0;
+  if (open == 0) return true;
+  logError(c.closers[open - 1] == ')' ? "Parenthesis not closed." : "Bracket not closed.", true);
+  return false;
+}
+
+// A statement's "(" groups, value functions and "[" must each be closed
+// before it ends, and a ")" or "]" must close one: the precedence stage alone
+// would let a ")" close the statement command itself, or the statement end
+// close an open group. False after a logged error.
+bool bracketsFit(int index) {
+  CompilerContext& c = *Active;
+  const CommandRecord& row = CommandTable[index];
+  const size_t n = std::strlen(row.name);
+  if (row.priority == PrioOpen && n > 0 && (row.name[n - 1] == '(' || row.role == 5)) {
+    // Past the operator stack's depth the precedence stage refuses the token.
+    if (c.closerCount < OperatorStackSize) c.closers[c.closerCount++] = row.role == 5 ? ']' : ')';
+    return true;
+  }
+  if (row.role == 6 || row.role == 7) {
+    const char want = row.role == 6 ? ')' : ']';
+    if (c.closerCount > 0 && c.closers[c.closerCount - 1] == want) {
+      --c.closerCount;
+      return true;
+    }
+    if (c.closerCount > 0)
+      logError(c.closers[c.closerCount - 1] == ')' ? "Parenthesis not closed." : "Bracket not closed.", true);
+    else
+      logError(want == ')' ? "Parenthesis not opened." : "Bracket not opened.", true);
+    return false;
+  }
+  return row.priority != PrioStatementEnd || statementClosed();
+}
+
 // Runs the parse handler of the command named at the cursor in this state.
 const char* scanCommand(const char* p, const char* end) {
   CompilerContext& c = *Active;
   int index = -1;
   if (!SCRfindCommand(&index, c.state, p, end)) return nullptr;
+  if ((c.state & StatementStates) && !bracketsFit(index)) return p + 1;
   const uint32_t before = c.state;
   const char* q = CommandTable[index].parse(index, p);
   c.state = stateAfter(index, before);
@@ -387,7 +468,7 @@ void lineEnd() {
   switch (c.state) {
     case StAfterOperand:
     case StOperandExpected:
-      pushRole(3);
+      if (statementClosed()) pushRole(3);
       c.state = StStatementStart;
       break;
     case StTextArgAfterOperand:
@@ -404,6 +485,7 @@ void recover() {
   c.operands.count = 0;
   c.emittedMark = 0;
   c.messageBlock = false;
+  c.closerCount = 0;
   c.state = (c.state & TextStates) ? StTextLineStart : StStatementStart;
   c.tokenFailed = false;
 }
@@ -562,6 +644,9 @@ void SCRresetCompiler() {
   c.ops.clear();
   c.ops.shrink_to_fit();
   c.blockDepth = 0;
+  c.openBlocks.clear();
+  c.openBlocks.shrink_to_fit();
+  c.closerCount = 0;
   c.messageBlock = false;
   c.operatorCount = 0;
   c.operands.count = 0;
@@ -620,6 +705,14 @@ int SCRcompile(CompilerContext* context, int slot, const char* source, uint32_t 
     scanLine();
   }
   if ((c.state & TextStates) || c.messageBlock) logError("Message block not closed.", false);
+  // Each block left open, shown by its opening line.
+  for (const OpenBlock& b : c.openBlocks) {
+    int lineKind = 0;
+    c.line[0] = 0;
+    if (source && b.lineStart < size)
+      SCRreadLine(source + b.lineStart, c.sourceEnd, c.line, sizeof c.line, &lineKind, nullptr);
+    logError("Block not closed.", true);
+  }
   c.tokenFailed = false;
   while (c.pool.size() % 8) c.pool.push_back(0);
   const int ok = c.errors == 0 ? 1 : 0;

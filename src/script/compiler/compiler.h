@@ -13,6 +13,13 @@
 
 inline constexpr int OperatorStackSize = 256;
 
+// An If2 or Switch block whose closing word is still to come.
+struct OpenBlock {
+  uint16_t kind;       // 1 If2, 16 Switch
+  bool hasElse;
+  uint32_t lineStart;  // where its opening line begins, for the error
+};
+
 struct CompilerContext {
   const char* source;     // the module source and its end
   const char* sourceEnd;
@@ -26,6 +33,7 @@ struct CompilerContext {
   std::vector<LabelEntry> labels;
   std::vector<BlockEntry> blocks;
   int blockDepth;
+  std::vector<OpenBlock> openBlocks;  // innermost last
   std::vector<ScriptOp> ops;
   bool messageBlock;      // after "{" until its argument list closes
   ScriptOp operators[OperatorStackSize];
@@ -33,6 +41,8 @@ struct CompilerContext {
   int operatorCount;
   ValueStackRec operands;  // the compiler's own, apart from the machine's
   int emittedMark;         // operands below it are in the op table already
+  char closers[OperatorStackSize];  // ")" or "]" each open group of the statement awaits
+  int closerCount;
   bool tokenFailed;        // the statement under way hit an error
   int errors;
 };

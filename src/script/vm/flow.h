@@ -6,10 +6,13 @@
 inline constexpr int CallStackCount = 51;  // 0-49 by active-task index, 50 the rest
 inline constexpr int CallStackDepth = 32;
 inline constexpr int OutsideListStack = 50;
+// Frames and reservations hold a module's whole requested name, so that a
+// return or a reserved jump reloads the very module however long its name.
+inline constexpr int FlowNameSize = 260;
 
 struct CallFrame {
-  char module[32];   // module name as given
-  int32_t position;  // byte offset into the module's op table
+  char module[FlowNameSize];  // requested name of the module's slot
+  int32_t position;           // byte offset into the module's op table
 };
 
 extern CallFrame CallStacks[CallStackCount][CallStackDepth];
@@ -35,7 +38,7 @@ inline constexpr int ReservationCount = 51;
 struct JumpReservation {
   int32_t kind;  // 0 free, 1 jump, 2 call
   int32_t task;
-  char file[32];
+  char file[FlowNameSize];
   char label[256];
 };
 extern JumpReservation JumpReservations[ReservationCount];

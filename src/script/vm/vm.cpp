@@ -354,6 +354,11 @@ int SCRstartMain(const char* fileName) {
   const size_t n = SJIScutLength(slot->baseName, sizeof slot->baseName, sizeof main->taskModuleName - 1);
   std::memset(main->taskModuleName, 0, sizeof main->taskModuleName);
   std::memcpy(main->taskModuleName, slot->baseName, n);
+  // The main flow starts in this file: the default of ReserveJump and the
+  // resume module of a save.
+  const size_t f = SJIScutLength(fileName, std::strlen(fileName), sizeof CurrentFileName - 1);
+  std::memcpy(CurrentFileName, fileName, f);
+  CurrentFileName[f] = 0;
   return 1;
 }
 
