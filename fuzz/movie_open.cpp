@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint32_t> pixels(24 * 16);
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < 48 && source.readMore(); ++i) {
+      source.dropAudio(source.audio.size() / 4);
       for (auto& p : source.pictures) {
         source.scale(p.frame, pixels.data(), 24, 16);
         MovieSource::freePicture(p);
@@ -30,4 +31,11 @@ void qarnFuzzSeeds(std::vector<std::vector<uint8_t>>& out) {
   out.push_back(TESTencodeMovie({32, 32, 8, true, true}));
   out.push_back(TESTencodeMovie({16, 16, 4, true, false}));
   out.push_back(TESTencodeMovie({16, 16, 4, false, true}));
+  // Stereo then mono: the sound's layout changes mid-stream.
+  std::vector<uint8_t> joined = TESTencodeMovie({16, 16, 4, true, true, 2});
+  const std::vector<uint8_t> mono = TESTencodeMovie({16, 16, 4, true, true, 1});
+  joined.insert(joined.end(), mono.begin(), mono.end());
+  out.push_back(joined);
+  // Sound that starts after the pictures.
+  out.push_back(TESTencodeMovie({16, 16, 20, true, true, 2, 5, 500}));
 }

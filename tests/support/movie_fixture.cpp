@@ -112,8 +112,7 @@ std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec) {
     ac = avcodec_alloc_context3(codec);
     ac->sample_fmt = AV_SAMPLE_FMT_S16;
     ac->sample_rate = 44100;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    av_channel_layout_copy(&ac->ch_layout, &stereo);
+    av_channel_layout_default(&ac->ch_layout, spec.channels);
     ac->bit_rate = 192000;
     ac->time_base = {1, 44100};
     if (avcodec_open2(ac, codec, nullptr) < 0) return {};
@@ -125,7 +124,9 @@ std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec) {
   bool ok = avformat_write_header(oc, nullptr) >= 0;
 
   AVFrame* frame = av_frame_alloc();
-  const int64_t totalSamples = static_cast<int64_t>(spec.frames) * 44100 / 25;
+  const int64_t totalSamples =
+      static_cast<int64_t>(spec.soundFrames < 0 ? spec.frames : spec.soundFrames) * 44100 / 25;
+  const int64_t delay = static_cast<int64_t>(spec.soundDelayMs) * 44100 / 1000;
   int64_t samples = 0;
   for (int k = 0; ok && k < spec.frames; ++k) {
     if (vc) {
@@ -140,9 +141,10 @@ std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec) {
       frame->quality = vc->global_quality;
       ok = drain(oc, vc, vs, frame);
     }
-    // Sound up to the end of this picture's time.
-    const int64_t until = static_cast<int64_t>(k + 1) * 44100 / 25;
-    while (ok && ac && samples < until && samples < totalSamples) {
+    // Sound up to the end of this picture's time; after the last picture the
+    // rest of a late tone.
+    const int64_t until = k + 1 == spec.frames ? INT64_MAX : static_cast<int64_t>(k + 1) * 44100 / 25;
+    while (ok && ac && delay + samples < until && samples < totalSamples) {
       av_frame_unref(frame);
       frame->format = AV_SAMPLE_FMT_S16;
       frame->sample_rate = 44100;
@@ -154,9 +156,9 @@ std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec) {
       for (int i = 0; i < frame->nb_samples; ++i) {
         const double t = static_cast<double>(samples + i) / 44100.0;
         const auto v = static_cast<int16_t>(8000.0 * std::sin(2.0 * M_PI * 440.0 * t));
-        pcm[i * 2] = pcm[i * 2 + 1] = v;
+        for (int c = 0; c < spec.channels; ++c) pcm[i * spec.channels + c] = v;
       }
-      frame->pts = samples;
+      frame->pts = delay + samples;
       samples += frame->nb_samples;
       ok = drain(oc, ac, as, frame);
     }

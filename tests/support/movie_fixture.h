@@ -1,6 +1,7 @@
 // Test support for the movie player: small MPEG-1 program streams encoded
 // here with libavcodec's mpeg1video and mp2 encoders and the "mpeg" muxer.
-// Frame k is one flat colour, TESTmovieColour(k); the sound is a steady tone.
+// Frame k is one flat colour, TESTmovieColour(k); the sound is a steady tone
+// that may start late, end early or be mono.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -9,7 +10,10 @@ struct TestMovieSpec {
   int width = 64, height = 48;
   int frames = 50;  // at 25 per second
   bool video = true;
-  bool audio = true;  // 44100 Hz stereo mp2
+  bool audio = true;  // 44100 Hz mp2
+  int channels = 2;
+  int soundFrames = -1;  // the tone's length in picture times; -1: as the pictures
+  int soundDelayMs = 0;  // where the tone starts
 };
 
 std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec = {});

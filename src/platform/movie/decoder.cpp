@@ -24,6 +24,17 @@ constexpr const char* kFormats = "mpeg,mpegvideo,mp3";
 constexpr const char* kCodecs = "mpeg1video,mp1,mp1float,mp2,mp2float,mp3,mp3float";
 constexpr int kIoBuffer = 32768;
 constexpr int64_t kProbeBytes = 1 << 20;
+// Program streams announce their streams only by their packets, so a sound
+// track that starts late is found only by reading that far; the probe's byte
+// limit still bounds the reading.
+constexpr int64_t kAnalyseSeconds = 15;
+// Timestamp jumps beyond these (100 ns) are joins or damage, not timing.
+constexpr int64_t kJumpBack = MovieUnitsPerSecond;
+constexpr int64_t kJumpAhead = 2 * MovieUnitsPerSecond;
+// Sound this near where the pending sound ends (100 ns) continues it.
+constexpr int64_t kSoundSlack = 100000;
+// A jump that lands this near the other stream's place follows that stream.
+constexpr int64_t kNearOther = 2 * MovieUnitsPerSecond;
 const AVRational kUnits = {1, static_cast<int>(MovieUnitsPerSecond)};
 
 bool codecAllowed(const char* name) {
@@ -89,9 +100,18 @@ struct MovieSource::Impl {
   int videoIndex = -1, audioIndex = -1;
   SwsContext* sws = nullptr;
   SwrContext* swr = nullptr;
+  // What `swr` was built for.
+  AVChannelLayout swrLayout{};
+  int swrFormat = -1, swrRate = 0;
   int outRate = 0;
   int64_t start = 0;  // 100 ns units of the first timestamp
-  int64_t lastVideo = 0, lastAudio = 0;
+  // Per stream: the last position (a picture's start, the end of a sound
+  // frame) and what is added to its timestamps to keep them continuous.
+  struct Track {
+    int64_t last = 0, shift = 0;
+    bool seen = false;
+  } videoTrack, audioTrack;
+  int64_t largestPicture = 0;
   // After a seek: output before these positions is dropped.
   int64_t skipVideo = -1, skipAudio = -1;
   bool ended = false;
@@ -108,8 +128,24 @@ struct MovieSource::Impl {
     }
     sws_freeContext(sws);
     swr_free(&swr);
+    av_channel_layout_uninit(&swrLayout);
     av_packet_free(&packet);
     av_frame_free(&frame);
+  }
+
+  // A timestamp that jumps back or far ahead comes from clips joined end to
+  // end or from damage. Where it lands near the other stream it follows that
+  // stream's timeline (a damaged first timestamp, the second of two joined
+  // streams); otherwise the stream goes on `step` after where it was.
+  static int64_t follow(Track& t, const Track& other, int64_t raw, int64_t step) {
+    int64_t pos = raw + t.shift;
+    if (t.seen && (pos < t.last - kJumpBack || pos > t.last + kJumpAhead)) {
+      const int64_t there = raw + other.shift - other.last;
+      if (other.seen && there >= -kNearOther && there <= kNearOther) t.shift = other.shift;
+      else t.shift += t.last + step - pos;
+      pos = raw + t.shift;
+    }
+    return pos;
   }
 
   int64_t toUnits(int64_t ts, AVRational tb) const {
@@ -166,7 +202,7 @@ bool MovieSource::openWith(void* opaque) {
   m.format->pb = m.io;
   m.format->flags |= AVFMT_FLAG_CUSTOM_IO;
   m.format->probesize = kProbeBytes;
-  m.format->max_analyze_duration = 2 * AV_TIME_BASE;
+  m.format->max_analyze_duration = kAnalyseSeconds * AV_TIME_BASE;
   AVDictionary* options = nullptr;
   av_dict_set(&options, "format_whitelist", kFormats, 0);
   av_dict_set(&options, "codec_whitelist", kCodecs, 0);
@@ -195,6 +231,14 @@ bool MovieSource::openWith(void* opaque) {
     }
   }
   m.audioIndex = av_find_best_stream(m.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (m.audioIndex < 0) {
+    // A track seen too briefly to have its parameters measured: its codec is
+    // enough, the decoder reads the rest from the bitstream.
+    for (unsigned i = 0; i < m.format->nb_streams && m.audioIndex < 0; ++i)
+      if (m.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+          m.format->streams[i]->codecpar->codec_id != AV_CODEC_ID_NONE)
+        m.audioIndex = static_cast<int>(i);
+  }
   if (m.audioIndex >= 0) {
     const AVCodec* codec = avcodec_find_decoder(m.format->streams[m.audioIndex]->codecpar->codec_id);
     if (!codec || !codecAllowed(codec->name)) m.audioIndex = -1;
@@ -212,7 +256,32 @@ bool MovieSource::hasVideo() const { return impl_->video != nullptr; }
 bool MovieSource::hasAudio() const { return impl_->audioIndex >= 0; }
 int MovieSource::videoWidth() const { return impl_->video ? impl_->video->width : 0; }
 int MovieSource::videoHeight() const { return impl_->video ? impl_->video->height : 0; }
-bool MovieSource::audioEnabled() const { return impl_->sound != nullptr && impl_->swr != nullptr; }
+bool MovieSource::audioEnabled() const { return impl_->sound != nullptr; }
+int64_t MovieSource::largestPicture() const { return impl_->largestPicture; }
+
+namespace {
+
+int64_t frameBytes(const AVFrame* f) {
+  int64_t n = 0;
+  for (const AVBufferRef* b : f->buf)
+    if (b) n += static_cast<int64_t>(b->size);
+  for (int i = 0; i < f->nb_extended_buf; ++i) n += static_cast<int64_t>(f->extended_buf[i]->size);
+  return n;
+}
+
+}  // namespace
+
+int64_t MovieSource::queuedBytes() const {
+  int64_t n = static_cast<int64_t>(audio.size() * sizeof(int16_t));
+  for (const auto& p : pictures) n += frameBytes(p.frame);
+  return n;
+}
+
+void MovieSource::dropAudio(size_t frames) {
+  frames = std::min(frames, audio.size() / 2);
+  audio.erase(audio.begin(), audio.begin() + static_cast<long>(frames * 2));
+  if (impl_->outRate > 0) audioPosition += av_rescale(static_cast<int64_t>(frames), MovieUnitsPerSecond, impl_->outRate);
+}
 bool MovieSource::atEnd() const { return impl_->ended; }
 
 bool MovieSource::enableAudio(int rate) {
@@ -252,12 +321,12 @@ bool MovieSource::readMore() {
 
   auto takePicture = [&](AVFrame* f) {
     if (f->width <= 0 || f->height <= 0 || f->width > MovieMaxPictureSide || f->height > MovieMaxPictureSide) return;
+    const AVRational rate = m.video->framerate.num > 0 ? m.video->framerate : AVRational{25, 1};
+    const int64_t step = av_rescale_q(1, av_inv_q(rate), kUnits);
     int64_t pos = m.toUnits(f->best_effort_timestamp, videoTb);
-    if (pos == AV_NOPTS_VALUE) {
-      const AVRational rate = m.video->framerate.num > 0 ? m.video->framerate : AVRational{25, 1};
-      pos = m.lastVideo + av_rescale_q(1, av_inv_q(rate), kUnits);
-    }
-    m.lastVideo = pos;
+    pos = pos == AV_NOPTS_VALUE ? m.videoTrack.last + step : Impl::follow(m.videoTrack, m.audioTrack, pos, step);
+    m.videoTrack.last = pos;
+    m.videoTrack.seen = true;
     if (m.skipVideo >= 0) {
       if (pos <= m.skipVideo) {
         // Keep only the newest picture at or before the target.
@@ -270,42 +339,77 @@ bool MovieSource::readMore() {
     MoviePicture p;
     p.frame = av_frame_clone(f);
     p.position = pos;
-    if (p.frame) pictures.push_back(p);
+    if (!p.frame) return;
+    m.largestPicture = std::max(m.largestPicture, frameBytes(p.frame));
+    pictures.push_back(p);
+  };
+
+  std::vector<int16_t> out;
+  // Converts `count` samples into `out`; false when nothing came out.
+  auto convert = [&](const uint8_t** in, int count) {
+    const int room = swr_get_out_samples(m.swr, count);
+    if (room <= 0 || room > 1 << 20) return false;
+    out.resize(static_cast<size_t>(room) * 2);
+    uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(out.data())};
+    const int got = swr_convert(m.swr, planes, room, in, count);
+    if (got <= 0) return false;
+    out.resize(static_cast<size_t>(got) * 2);
+    return true;
   };
 
   auto takeSound = [&](AVFrame* f) {
-    if (f->nb_samples <= 0) return;
+    const int channels = f->ch_layout.nb_channels;
+    if (f->nb_samples <= 0 || channels <= 0 || channels > 8 || f->sample_rate < 1000 || f->sample_rate > 192000 ||
+        !f->extended_data)
+      return;
+    for (int c = 0; c < (av_sample_fmt_is_planar(static_cast<AVSampleFormat>(f->format)) ? channels : 1); ++c)
+      if (!f->extended_data[c]) return;
+    // The stream may change its layout, format or rate at any frame (joined
+    // clips): the resampler must match the frame it is given. The few
+    // samples the old one still holds are let go.
+    if (m.swr && (m.swrFormat != f->format || m.swrRate != f->sample_rate ||
+                  av_channel_layout_compare(&m.swrLayout, &f->ch_layout) != 0))
+      swr_free(&m.swr);
     if (!m.swr) {
       AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
       if (swr_alloc_set_opts2(&m.swr, &stereo, AV_SAMPLE_FMT_S16, m.outRate, &f->ch_layout,
                               static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||
-          swr_init(m.swr) < 0) {
+          swr_init(m.swr) < 0 || av_channel_layout_copy(&m.swrLayout, &f->ch_layout) < 0) {
         swr_free(&m.swr);
-        avcodec_free_context(&m.sound);  // no sound rather than a broken one
-        return;
+        return;  // this frame is lost; the next one tries again
       }
+      m.swrFormat = f->format;
+      m.swrRate = f->sample_rate;
     }
+    const int64_t length = av_rescale(f->nb_samples, MovieUnitsPerSecond, f->sample_rate);
     int64_t pos = m.toUnits(f->best_effort_timestamp, audioTb);
-    if (pos == AV_NOPTS_VALUE) pos = m.lastAudio;
-    m.lastAudio = pos + av_rescale(f->nb_samples, MovieUnitsPerSecond, f->sample_rate > 0 ? f->sample_rate : 1);
-    const int room = swr_get_out_samples(m.swr, f->nb_samples);
-    if (room <= 0 || room > 1 << 20) return;
-    std::vector<int16_t> out(static_cast<size_t>(room) * 2);
-    uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(out.data())};
-    const int got = swr_convert(m.swr, planes, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
-    if (got <= 0) return;
+    pos = pos == AV_NOPTS_VALUE ? m.audioTrack.last : Impl::follow(m.audioTrack, m.videoTrack, pos, 0);
+    m.audioTrack.last = pos + length;
+    m.audioTrack.seen = true;
+    if (!convert(const_cast<const uint8_t**>(f->extended_data), f->nb_samples)) return;
+    const size_t got = out.size() / 2;
     size_t first = 0;
     if (m.skipAudio >= 0) {
       if (pos < m.skipAudio) {
         const int64_t cut = av_rescale(m.skipAudio - pos, m.outRate, MovieUnitsPerSecond);
-        if (cut >= got) return;
+        if (cut >= static_cast<int64_t>(got)) return;
         first = static_cast<size_t>(cut);
         pos = m.skipAudio;
       }
       m.skipAudio = -1;
     }
+    if (!audio.empty()) {
+      // Pending sound is one run from audioPosition: a gap after it becomes
+      // silence, sound placed before its end replaces it.
+      const int64_t gap = pos - (audioPosition + av_rescale(static_cast<int64_t>(audio.size() / 2),
+                                                              MovieUnitsPerSecond, m.outRate));
+      if (gap < -kSoundSlack) audio.clear();
+      else if (gap > kSoundSlack)
+        audio.resize(audio.size() + static_cast<size_t>(av_rescale(std::min(gap, kJumpAhead), m.outRate,
+                                                                   MovieUnitsPerSecond)) * 2, 0);
+    }
     if (audio.empty()) audioPosition = pos;
-    audio.insert(audio.end(), out.begin() + static_cast<long>(first * 2), out.begin() + static_cast<long>(got) * 2);
+    audio.insert(audio.end(), out.begin() + static_cast<long>(first * 2), out.end());
   };
 
   const int r = av_read_frame(m.format, m.packet);
@@ -336,12 +440,11 @@ bool MovieSource::seek(int64_t position) {
   if (!ok) return false;
   if (m.video) avcodec_flush_buffers(m.video);
   if (m.sound) avcodec_flush_buffers(m.sound);
-  if (m.swr) {
-    swr_free(&m.swr);  // rebuilt from the next frame, with nothing buffered
-  }
+  swr_free(&m.swr);  // rebuilt from the next frame, with nothing buffered
   m.ended = false;
   m.skipVideo = m.skipAudio = position;
-  m.lastVideo = m.lastAudio = position;
+  m.videoTrack = m.audioTrack = {};
+  m.videoTrack.last = m.audioTrack.last = position;
   return true;
 }
 

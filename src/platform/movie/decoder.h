@@ -39,14 +39,17 @@ class MovieSource {
   int videoHeight() const;
 
   // Decodes audio too, resampled to `rate` Hz, stereo, 16-bit. False when
-  // there is no audio stream or its decoder cannot open.
+  // there is no audio stream or its decoder cannot open. A frame whose
+  // layout, format or rate changes mid-stream rebuilds the resampler; one
+  // that cannot be converted is dropped.
   bool enableAudio(int rate);
   bool audioEnabled() const;
 
   // Reads one packet and decodes what it gives: pictures are appended to
   // `pictures`, audio frames to `audio` (interleaved stereo). At the end of
   // the input (or an unreadable part) the decoders are drained and false is
-  // returned from then on.
+  // returned from then on. Timestamps that jump back (clips joined end to
+  // end) or far ahead (damage) are made to continue where the stream was.
   bool readMore();
   bool atEnd() const;
 
@@ -59,9 +62,15 @@ class MovieSource {
   // cannot.
   bool scale(const AVFrame* frame, uint32_t* out, int width, int height);
 
+  // Bytes held by `pictures` and `audio`, and by the largest picture so far.
+  int64_t queuedBytes() const;
+  int64_t largestPicture() const;
+  // Removes `frames` frames from the front of `audio`, moving audioPosition.
+  void dropAudio(size_t frames);
+
   std::deque<MoviePicture> pictures;
   std::vector<int16_t> audio;
-  // Where the first frame of `audio` sits (100 ns), valid once audio is set.
+  // Where the first frame of `audio` sits (100 ns), valid while audio is set.
   int64_t audioPosition = 0;
 
   static void freePicture(MoviePicture& p);

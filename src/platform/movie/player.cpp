@@ -13,9 +13,11 @@ namespace {
 
 constexpr size_t kPictureQueue = 6;
 // Sound may lie far behind the pictures in the stream; the picture queue
-// grows to this while the sound queue is short, so the sound clock can start.
-constexpr size_t kPictureQueueMax = 48;
+// grows to this (and the byte budget) while the sound queue is short.
+constexpr size_t kPictureQueueMax = 120;
 constexpr auto kIdleWait = std::chrono::milliseconds(4);
+// Sound this near its place against the clock (100 ns) starts as it is.
+constexpr int64_t kSoundSlack = 50000;
 
 }  // namespace
 
@@ -30,7 +32,6 @@ MoviePlayer::MoviePlayer(int slot, std::mutex& slotLock, std::unique_ptr<MovieSo
     rate_ = MIXoutputRate();
     if (primary->enableAudio(rate_) && MIXmovieOpen(slot_, rate_, 2)) {
       audioActive_ = true;
-      audioClock_ = true;
       MIXmoviePause(slot_, 1);
     }
   }
@@ -158,8 +159,8 @@ void MoviePlayer::apply(Command& c) {
         MIXmovieClose(slot_);
         audioActive_ = MIXmovieOpen(slot_, rate_, 2) != 0;
         if (audioActive_ && (!running_ || paused_)) MIXmoviePause(slot_, 1);
-        audioClock_ = audioActive_;
       }
+      audioClock_ = false;  // until sound is queued again
       basePos_ = to;
       baseMs_ = c.ms;
       basePlayed_ = 0;
@@ -215,56 +216,100 @@ void MoviePlayer::loop() {
   }
 }
 
+int64_t MoviePlayer::queuedBytes() const {
+  int64_t n = 0;
+  for (const auto& st : streams_) n += st.source->queuedBytes();
+  return n;
+}
+
+// Moves pending sound into the mixer's stream; true when any went.
+bool MoviePlayer::feedSound(MovieSource& main) {
+  const int audioCap = rate_ / 4;  // a quarter second ahead
+  int64_t queued = MIXmovieQueued(slot_);
+  if (main.audio.empty() || queued >= audioCap) return false;
+  bool progress = false;
+  if (queued == 0) {
+    // Nothing of the sound is playing: what comes next starts at its own
+    // time against the clock, after silence when early, cut when late.
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int32_t ms = TIMERnowMs(&ClockState);
+    const int64_t gap = main.audioPosition - clockAt(ms);
+    if (gap < -kSoundSlack) {
+      main.dropAudio(static_cast<size_t>(-gap * rate_ / MovieUnitsPerSecond));
+      progress = true;
+      if (main.audio.empty()) return true;
+    }
+    const int64_t silence = gap > kSoundSlack ? gap * rate_ / MovieUnitsPerSecond : 0;
+    if (silence > audioCap) return progress;  // not yet: the engine clock runs on
+    rebaseLocked(ms);
+    audioClock_ = true;
+    if (silence > 0) {
+      const std::vector<int16_t> zero(static_cast<size_t>(silence) * 2, 0);
+      if (MIXmoviePush(slot_, zero.data(), static_cast<int>(silence)) <= 0) {
+        rebaseLocked(ms);
+        audioActive_ = audioClock_ = false;
+        main.audio.clear();
+        return true;
+      }
+      queued = silence;
+    }
+  }
+  const int64_t room = audioCap - queued;
+  const int64_t have = static_cast<int64_t>(main.audio.size() / 2);
+  if (room <= 0) return true;
+  const int took = MIXmoviePush(slot_, main.audio.data(), static_cast<int>(std::min(room, have)));
+  if (took > 0) {
+    main.dropAudio(static_cast<size_t>(took));
+  } else {
+    // The device went away under us: drop the sound, keep the time.
+    std::lock_guard<std::mutex> lock(mutex_);
+    rebaseLocked(TIMERnowMs(&ClockState));
+    audioActive_ = audioClock_ = false;
+    main.audio.clear();
+  }
+  return true;
+}
+
 bool MoviePlayer::work() {
   bool progress = false;
   MovieSource& main = *streams_[0].source;
-  const int audioCap = rate_ / 4;  // a quarter second ahead
+  const int audioCap = rate_ / 4;
 
-  // Audio into the mixer, as far as its queue allows.
-  if (audioActive_ && !main.audio.empty()) {
-    const int64_t queued = MIXmovieQueued(slot_);
-    const int64_t room = audioCap - queued;
-    const int64_t have = static_cast<int64_t>(main.audio.size() / 2);
-    if (room > 0) {
-      const int n = static_cast<int>(std::min(room, have));
-      const int took = MIXmoviePush(slot_, main.audio.data(), n);
-      if (took > 0) {
-        main.audio.erase(main.audio.begin(), main.audio.begin() + static_cast<long>(took) * 2);
-        progress = true;
-      } else {
-        // The device went away under us: drop the sound, keep the time.
-        std::lock_guard<std::mutex> lock(mutex_);
-        rebaseLocked(TIMERnowMs(&ClockState));
-        audioActive_ = audioClock_ = false;
-        main.audio.clear();
-      }
-    }
-  }
-
-  // Decode ahead.
+  // Decode ahead, within the slot's byte budget (one picture at least, so
+  // that any movie moves).
   const int64_t soundAhead = audioActive_ ? static_cast<int64_t>(main.audio.size() / 2) + MIXmovieQueued(slot_) : 0;
+  int64_t bytes = queuedBytes();
   for (size_t i = 0; i < streams_.size(); ++i) {
     MovieSource& s = *streams_[i].source;
     const bool wantSound = i == 0 && audioActive_;
     auto more = [&] {
       if (s.atEnd()) return false;
-      if (wantSound && static_cast<int64_t>(s.audio.size() / 2) >= audioCap) return false;
-      if (s.pictures.size() < kPictureQueue) return true;
-      return wantSound && soundAhead < audioCap / 2 && s.audio.size() / 2 < static_cast<size_t>(audioCap / 2) &&
+      if ((!s.pictures.empty() || !s.audio.empty()) && bytes + s.largestPicture() > MovieQueueBudget) return false;
+      const size_t sound = s.audio.size() / 2;
+      if (s.pictures.size() < kPictureQueue && (s.hasVideo() || !wantSound)) return true;
+      if (!wantSound || sound >= static_cast<size_t>(audioCap)) return false;
+      if (!s.hasVideo()) return true;
+      return soundAhead < audioCap / 2 && sound < static_cast<size_t>(audioCap / 2) &&
              s.pictures.size() < kPictureQueueMax;
     };
     while (more()) {
+      const int64_t before = s.queuedBytes();
       s.readMore();
       progress = true;
       if (i != 0) s.audio.clear();
+      bytes += s.queuedBytes() - before;
     }
   }
+  if (bytes > peakQueued_.load()) peakQueued_.store(bytes);
+
+  if (audioActive_ && feedSound(main)) progress = true;
 
   int64_t now;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    // Sound used up before the pictures: the engine clock takes over.
-    if (audioClock_ && main.atEnd() && main.audio.empty() && MIXmovieQueued(slot_) == 0) {
+    // No sound playing (run dry, damaged, not begun yet, or ended before the
+    // pictures): the engine clock carries on from where the sound left it.
+    if (audioClock_ && (!audioActive_ || MIXmovieQueued(slot_) == 0)) {
       rebaseLocked(TIMERnowMs(&ClockState));
       audioClock_ = false;
     }

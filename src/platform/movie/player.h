@@ -3,16 +3,26 @@
 // the mixer, keeps time and puts the newest due picture (with the mixed
 // streams blended in) into the slot's frame buffer under the slot lock. The
 // main thread steers it only through commands.
+//
+// The clock follows the sound while the mixer has some of the movie's sound
+// queued, and the engine clock otherwise (no sound device, sound that has run
+// dry or not yet begun), so pictures go on whatever the sound does. Sound
+// starts at its own timestamp: leading silence fills the gap to it.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/movie/decoder.h"
+
+// What one slot may hold decoded ahead (pictures and sound of all its
+// streams), so that eight slots stay within eight times this.
+inline constexpr int64_t MovieQueueBudget = int64_t{64} << 20;
 
 struct MovieRectF {
   float left, top, right, bottom;
@@ -49,6 +59,8 @@ class MoviePlayer {
   void seek(int64_t position);
   // Current position in 100 ns units.
   int64_t position();
+  // The most bytes the slot's queues have held (at most MovieQueueBudget).
+  int64_t peakQueuedBytes() const { return peakQueued_.load(); }
   // True once after the end was reached: the input is used up, both queues
   // are drained and the last picture was delivered.
   bool takeComplete();
@@ -81,6 +93,8 @@ class MoviePlayer {
   void loop();
   void apply(Command& c);
   bool work();
+  bool feedSound(MovieSource& main);
+  int64_t queuedBytes() const;
   void compose();
   // The position at engine time `ms` (under mutex_).
   int64_t clockAt(int32_t ms) const;
@@ -98,7 +112,7 @@ class MoviePlayer {
   std::deque<Command> commands_;
   bool running_ = false, paused_ = false;
   bool complete_ = false, reported_ = false;
-  bool audioClock_ = false;
+  bool audioClock_ = false;  // the clock follows the mixer's played count
   int64_t basePos_ = 0;    // position at the base
   int32_t baseMs_ = 0;     // engine clock at the base
   int64_t basePlayed_ = 0; // frames the stream had played at the base
@@ -111,6 +125,7 @@ class MoviePlayer {
   int width_ = 0, height_ = 0;
   bool recompose_ = false;
   std::vector<uint32_t> compose_, scratch_;
+  std::atomic<int64_t> peakQueued_{0};
 
   std::thread thread_;
 };

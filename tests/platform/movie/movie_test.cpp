@@ -1,9 +1,12 @@
 // The movie player over generated MPEG-1 files, headless, on the virtual
 // clock: pictures reach the bound cell's surface at their time; loops, ends,
-// pauses, suspensions, mixed streams and the slot rules.
+// pauses, suspensions, mixed streams and the slot rules; with the manual
+// sound pump, sound that starts late, ends early, changes its channel count
+// or is damaged; the queue budget.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "platform/host/audio.h"
 #include "shared/clock.h"
 #include "platform/movie/movie.h"
+#include "platform/sound/mixer.h"
 #include "platform/sound/sound.h"
 #include "platform/display/display.h"
 #include "support/platform_fakes.h"
@@ -397,6 +401,23 @@ TEST_F(MovieTest, TheCellDrawerCanHoldTheSlotLock) {
   EXPECT_EQ(MOVlockSlot(-1), 0);
 }
 
+TEST_F(MovieTest, HugePicturesStayWithinTheSlotQueueBudget) {
+  put("Movie/huge.mpg", TESTencodeMovie({4000, 4000, 5, true, false}));
+  bind(12, 124, 800, 600);
+  ASSERT_EQ(MOVopen(0, "huge", 12, 0, 0, 800, 600, 1, 0, 1.0f, -1, -1), 1);
+  int64_t peak = 0;
+  for (int i = 0; i < 40 && MovieSlotTable[0].player; ++i) {
+    HOSTclock().advance(50);
+    MOVsync(0);
+    peak = MovieSlotTable[0].player->peakQueuedBytes();
+    MOVpollEvents();
+  }
+  EXPECT_EQ(MovieSlotTable[0].player, nullptr);  // played to its end
+  EXPECT_GT(peak, 4000 * 4000);  // at least one picture was counted
+  EXPECT_LE(peak, MovieQueueBudget);
+  expectFrame(4, 124, 400, 300);
+}
+
 // With a sound device the movie's tone plays in its stream, at its gain, and
 // the sound is the clock.
 class MovieSoundTest : public MovieTest {
@@ -426,6 +447,31 @@ class MovieSoundTest : public MovieTest {
     }
     return {l, r};
   }
+  // Plays slot 0 in 10 ms steps with the pump in step with the engine clock
+  // until the slot closes at its end: the time that took, or -1 when it did
+  // not end within `limitMs`. The left channel of the output goes to `out`.
+  int playToEnd(int limitMs, std::vector<int16_t>* out = nullptr) {
+    const int frames = MIXoutputRate() / 100;
+    for (int t = 0; t <= limitMs; t += 10) {
+      MOVsync(0);
+      MOVpollEvents();
+      if (!MovieSlotTable[0].player) return t;
+      std::vector<uint8_t> bytes = HOSTpumpAudio(frames);
+      for (size_t i = 0; out && i + 3 < bytes.size(); i += 4) {
+        int16_t v;
+        std::memcpy(&v, &bytes[i], 2);
+        out->push_back(v);
+      }
+      HOSTclock().advance(10);
+    }
+    return -1;
+  }
+  // The first output time (ms) at which the tone is heard; -1 never.
+  static double firstSoundMs(const std::vector<int16_t>& left, size_t from = 0) {
+    for (size_t i = from; i < left.size(); ++i)
+      if (std::abs(left[i]) > 1000) return static_cast<double>(i) * 1000.0 / MIXoutputRate();
+    return -1;
+  }
 };
 
 TEST_F(MovieSoundTest, TheToneFollowsTheGainAndDrivesTheClock) {
@@ -444,6 +490,60 @@ TEST_F(MovieSoundTest, TheToneFollowsTheGainAndDrivesTheClock) {
   MOVpollEvents();
   EXPECT_EQ(MovieSlotTable[0].player->position(), 1000000);  // 4410 frames: 100 ms
   expectFrame(2);
+}
+
+TEST_F(MovieSoundTest, ClipsJoinedWithAnotherChannelCountPlayToTheirEnd) {
+  std::vector<uint8_t> joined = TESTencodeMovie({64, 48, 25, true, true, 2});
+  const std::vector<uint8_t> mono = TESTencodeMovie({64, 48, 25, true, true, 1});
+  joined.insert(joined.end(), mono.begin(), mono.end());
+  put("Movie/joined.mpg", joined);
+  ASSERT_EQ(open(0, "joined"), 1);
+  std::vector<int16_t> left;
+  const int end = playToEnd(4000, &left);
+  EXPECT_GE(end, 1900);  // the second clip plays after the first
+  EXPECT_LE(end, 2300);
+  // The mono half is heard too.
+  const size_t second = static_cast<size_t>(MIXoutputRate()) * 13 / 10;
+  EXPECT_GE(firstSoundMs(left, second), 1300);
+  EXPECT_LT(firstSoundMs(left, second), 1340);
+}
+
+TEST_F(MovieSoundTest, PicturesGoOnWhereTheSoundRunsDryOrIsDamaged) {
+  std::vector<uint8_t> overwritten = TESTencodeMovie({64, 48, 100, true, true});
+  std::mt19937 rng(7);
+  for (size_t n = overwritten.size() / 100; n > 0; --n)
+    overwritten[rng() % overwritten.size()] = static_cast<uint8_t>(rng());
+  std::vector<uint8_t> zeroed = TESTencodeMovie({64, 48, 100, true, true});
+  std::fill(zeroed.begin() + static_cast<long>(zeroed.size() / 3),
+            zeroed.begin() + static_cast<long>(zeroed.size() * 2 / 3), 0);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int earliest, latest;  // when the end comes, ms
+  } cases[] = {{"2 s of sound under 8 s of pictures", TESTencodeMovie({64, 48, 200, true, true, 2, 50}), 7800, 8300},
+               {"1 % of the bytes overwritten", overwritten, 0, 8000},
+               {"a third zeroed", zeroed, 0, 8000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("Movie/dry.mpg", c.bytes);
+    ASSERT_EQ(open(0, "dry"), 1);
+    const int end = playToEnd(c.latest);
+    EXPECT_GE(end, c.earliest);
+    EXPECT_NE(end, -1);
+    MOVclose(0);
+  }
+}
+
+TEST_F(MovieSoundTest, LateSoundIsHeardFromItsTimestamp) {
+  for (int delay : {1000, 3000}) {
+    SCOPED_TRACE(delay);
+    put("Movie/late.mpg", TESTencodeMovie({64, 48, delay / 40 + 25, true, true, 2, 12, delay}));
+    ASSERT_EQ(open(0, "late"), 1);
+    std::vector<int16_t> left;
+    EXPECT_NE(playToEnd(delay + 2000, &left), -1);
+    // Within a picture of its place.
+    EXPECT_NEAR(firstSoundMs(left), delay, 40);
+  }
 }
 
 }  // namespace
