@@ -117,7 +117,9 @@ PipeParams DRAWnormalise(const DrawParamBlock* b, const int32_t* toneAdds, uint3
   p.tone = b->tone < 0 ? 0 : (b->tone > 255 ? 255 : b->tone);
   p.mode = b->alphaMode;
   if (p.mode == 1 && p.alpha == 255) p.mode = 0;
-  if (p.mode < 0 || p.mode > 3) {
+  // Mode 0 is opaque whatever the block's alpha: the fill and mask weights
+  // read alpha in mode 0 too and must see 255 there.
+  if (p.mode < 1 || p.mode > 3) {
     p.mode = 0;
     p.alpha = 255;
   }

@@ -79,6 +79,8 @@ TEST_F(KernelTest, PipelineExamplesOnEveryPathAndBothKernels) {
       {"key hit", {0x10003, 255, 255, 0, {}, 0xFFFF00FF}, 0xFFFF00FF, 0x11111111, 0x11111111},
       {"mode 1 alpha 255 is mode 0", {0x10001, 255, 255, 1, {}, kNoKey}, 0x80FFFFFF, 0, 0x407F7F7F},
       {"mode 9 is opaque mode 0", {0x10003, 255, 3, 9, {}, kNoKey}, 0x01020304, 0x55555555, 0x01020304},
+      {"mode 0 alpha 128 still copies", {0x10003, 255, 128, 0, {}, kNoKey}, 0x12345678, 0xDEADBEEF, 0x12345678},
+      {"mode 0 alpha 128 weighs by the source alpha", {0x10001, 255, 128, 0, {}, kNoKey}, 0x80FFFFFF, 0, 0x407F7F7F},
       {"alpha clamps", {0x10003, 255, 300, 2, {}, kNoKey}, 0x01010101, 0x02020202, 0x03030303},
       {"negative tone add", {0x10003, 127, 255, 0, {0xFFF0, 0x1FFFF, 0, 0}, kNoKey}, 0x00FFFFFF, 0, 0x007F7E6F},
   };

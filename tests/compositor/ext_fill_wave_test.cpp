@@ -41,6 +41,9 @@ TEST_F(FillWaveTest, FillExamplesOnEveryPath) {
       {"tone 0 takes the tone colour", {0x10003, 0, 255, 0, {255, 0, 0, 0}, 0}, 0xFF123456, 0x55555555, 0xFF0000FF},
       {"toned colour stays unpacked", {0x10003, 254, 255, 0, {0, 0, 0, 300}, 0}, 0x00000000, 0, 0x33000000},
       {"mode 7 is opaque mode 0", {0x10003, 255, 3, 7, {}, 0}, 0xFF0000FF, 0x12345678, 0xFF0000FF},
+      // Mode 0 weighs by the colour's own alpha: a = (A * 256) >> 8.
+      {"mode 0 alpha 128 is opaque", {0x10001, 255, 128, 0, {}, 0}, 0xFF0000FF, 0x12345678, 0xFF0000FF},
+      {"mode 0 alpha 128, colour alpha 128", {0x10003, 255, 128, 0, {}, 0}, 0x80FFFFFF, 0x00000000, 0x407F7F7F},
       {"the key is not read", {0x10003, 255, 255, 0, {}, 0xFF0000FF}, 0xFF0000FF, 0, 0xFF0000FF},
   };
   make(2, 37, 3);

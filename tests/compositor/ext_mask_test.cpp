@@ -113,6 +113,11 @@ TEST_F(MaskTest, AlphaExamples) {
        0x11111111},
       {"key on the raw source", &DRAWextMaskAlpha, {0x10003, 0, 255, 0, {50, 50, 50, 0}, 0xFF123456}, 0xFF,
        0xFF123456, 0x77777777, 0x77777777},
+      // Mode 0 scales with alpha 255 whatever the block says: a = 254 and 253.
+      {"mode 0 alpha 128, flag set, w 255", &DRAWextMaskAlpha, {0x10003, 255, 128, 0, {}, 0xFFFFFF}, 0xFF,
+       0xC8C8C8C8, 0x64646464, 0xC6C6C6C6},
+      {"mode 0 alpha 128 at (0, 0), flag clear", &DRAWextMaskAlphaAt, {0x10001, 255, 128, 0, {}, 0xFFFFFF}, 0xFF,
+       0xFFC8C8C8, 0x64646464, 0xFDC6C6C6},
       {"24-bit key misses opaque pixels", &DRAWextMaskAlpha, {0x10003, 255, 255, 0, {}, 0x123456}, 0xFF,
        0xFF123456, 0, 0xFD113355},
   };

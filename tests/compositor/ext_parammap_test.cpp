@@ -120,6 +120,36 @@ TEST_F(ParamMapTest, EntriesWeightsAndTheClip) {
   for (uint32_t v : TESTpixels(Dst)) ASSERT_EQ(v, 0x12121212u);
 }
 
+// Mode 0 takes alpha 255 whatever the block says, so the entry's weight w
+// gives a = w - 1: 255 -> 254 (200 over 100 is 198), 200 -> 199 (177).
+TEST_F(ParamMapTest, ModeZeroIgnoresTheBlockAlpha) {
+  struct Case {
+    uint8_t weight;
+    uint32_t flags;
+    uint32_t src, want;
+  } cases[] = {
+      {255, 0x10003, 0xC8C8C8C8, 0xC6C6C6C6},
+      {200, 0x10003, 0xC8C8C8C8, 0xB1B1B1B1},
+      {255, 0x10001, 0xFFC8C8C8, 0xFDC6C6C6},  // t = 254, a = 253
+  };
+  make(Src, 11, 3);
+  make(Guide, 11, 3);
+  make(Dst, 11, 3);
+  TESTfillSlot(Guide, 0);
+  makeMap(0);
+  const Rect sr{0, 0, 11, 3};
+  for (const auto& c : cases) {
+    entry(0, c.weight, 0, 0);
+    TESTfillSlot(Src, c.src);
+    TESTfillSlot(Dst, 0x64646464);
+    const EffectDraw d{c.flags, 255, 128, 0, {}, 0xFFFFFF};
+    const auto got = TESTeveryPathAgrees(
+        Dst, [&] { return draw(sr, Rect{0, 0, 0, 0}, &sr, {0, 0, 0, 0, 0, 0}, d); },
+        "weight " + std::to_string(c.weight) + " flags " + std::to_string(c.flags));
+    for (uint32_t v : got) ASSERT_EQ(v, c.want) << "weight " << int{c.weight} << " flags " << c.flags;
+  }
+}
+
 // Several sources on one target blend there one after another, in scan order.
 TEST_F(ParamMapTest, ScatterBlendsInScanOrder) {
   make(Src, 4, 1);

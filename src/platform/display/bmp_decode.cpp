@@ -149,7 +149,9 @@ int BMPgetInfo(const uint8_t* image, size_t size, BmpInfo* info) {
   b.bitsPerPixel = readU16(image + 28);
   // A top-down bitmap (negative height) is refused with the other sizes below 1.
   if (b.width < 1 || b.height < 1) return 0;
-  if (static_cast<uint32_t>(b.width) > PictureMaxSide || static_cast<uint32_t>(b.height) > PictureMaxSide) return 0;
+  // 1- and 4-bit pictures need no rows in the file, so only this keeps a
+  // 54-byte header from sizing a huge surface.
+  if (!PICsizeAllowed(static_cast<uint64_t>(b.width), static_cast<uint64_t>(b.height))) return 0;
   const uint64_t w = static_cast<uint64_t>(b.width);
   switch (b.bitsPerPixel) {
     case 8: b.stride = (w + 3) & ~3ull; break;

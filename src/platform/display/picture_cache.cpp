@@ -86,7 +86,12 @@ uint64_t DXGLavailableVirtual() {
   return avail;
 }
 
+// The loader thread inserts and evicts between its pause checks, so the
+// operations the main thread calls on their own (the scripts' cache command,
+// the device) hold a pause; pauses nest, so callers that already hold one
+// are served as well.
 int DXGLsetCacheBudget(int32_t l0, int32_t l1, int32_t l2, int32_t l3, int32_t l4) {
+  PauseHold hold;
   DXGLclearCache();
   PictureCacheLimits.limit[0] = l0;
   PictureCacheLimits.limit[1] = l1;
@@ -107,6 +112,7 @@ int DXGLsetCacheBudget(int32_t l0, int32_t l1, int32_t l2, int32_t l3, int32_t l
 }
 
 int DXGLclearCache() {
+  PauseHold hold;
   for (PictureCacheEntry& e : PictureCache) {
     DXGLfreeRec(e.copy);
     e.copy = nullptr;
@@ -114,6 +120,11 @@ int DXGLclearCache() {
   }
   PictureCacheLimits.bytesInUse = 0;
   return 1;
+}
+
+uint32_t DXGLcacheBytesInUse() {
+  PauseHold hold;
+  return PictureCacheLimits.bytesInUse;
 }
 
 int DXGLfindCache(const char* path) {

@@ -26,8 +26,13 @@ struct PictureCacheLimitsRec {
 };
 extern PictureCacheLimitsRec PictureCacheLimits;
 
+// These two and DXGLcacheBytesInUse pause the loader thread while they act,
+// so any thread but the loader's may call them; the others expect the caller
+// to hold the pause (as the picture loads do).
 int DXGLsetCacheBudget(int32_t l0, int32_t l1, int32_t l2, int32_t l3, int32_t l4);
 int DXGLclearCache();
+// The bytes of all cached copies, read with the loader paused.
+uint32_t DXGLcacheBytesInUse();
 int DXGLfindCache(const char* path);
 int DXGLageCache(int index, int32_t increment);
 int DXGLevictCache(int index);

@@ -375,7 +375,8 @@ int DXGLpauseLoader(int pause) {
   }
   ++pauseCount;
   loaderWake.notify_all();
-  if (!loaderThread.joinable()) return 1;
+  // The loader itself stands inside its own request: waiting would never end.
+  if (!loaderThread.joinable() || loaderThread.get_id() == std::this_thread::get_id()) return 1;
   // The loader acknowledges between requests; while it waits for a retry box
   // in the middle of one, the box is shown from here.
   while (busy) {

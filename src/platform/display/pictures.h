@@ -7,14 +7,23 @@
 
 // Pictures wider or taller than this are refused (PNG and BMP alike).
 inline constexpr uint32_t PictureMaxSide = 16384;
+// Pictures of more pixels than this are refused before anything is
+// allocated: the sides alone would let a small file ask for a 1 GiB surface.
+inline constexpr uint64_t PictureMaxPixels = 16u * 1024u * 1024u;
+// True when a picture of that size is within both limits (sides of 1 or more).
+inline bool PICsizeAllowed(uint64_t width, uint64_t height) {
+  return width >= 1 && height >= 1 && width <= PictureMaxSide && height <= PictureMaxSide &&
+         width * height <= PictureMaxPixels;
+}
 
 // 1 when the image starts with the PNG signature and its header reads; then
-// the bits per pixel are 32 and width and height the picture's. Any output
-// pointer may be null.
+// the bits per pixel are 32 and width and height the picture's. A picture
+// beyond the size limits gives 0. Any output pointer may be null.
 int PNGgetInfo(const uint8_t* image, size_t size, uint32_t* bitsPerPixel, uint32_t* width, uint32_t* height);
 // Decodes into `width` x `height` destination rows of `pitch` bytes; 1 when
 // every row was written. Refused: bytesPerPixel other than 4, a pitch below
-// width * 4, or a picture whose header gives another size.
+// width * 4, a picture whose header gives another size or one beyond the
+// size limits.
 int PNGdecode(uint8_t* destination, int bytesPerPixel, int pitch, const uint8_t* image, size_t size, uint32_t width,
               uint32_t height);
 
@@ -26,7 +35,7 @@ struct BmpInfo {
   uint64_t stride;  // bytes per stored row; 0 for depths that convert nothing
 };
 // Reads and checks the header: at least 54 bytes, width and height 1 to
-// 16384, an 8-bit picture's palette and every converted picture's rows
+// 16384 and at most PictureMaxPixels in all, an 8-bit picture's palette and every converted picture's rows
 // inside the image. 1 or 0.
 int BMPgetInfo(const uint8_t* image, size_t size, BmpInfo* info);
 // Converts the rows of a checked BMP into a surface of `targetBpp` (16, 24 or

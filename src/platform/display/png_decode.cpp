@@ -69,6 +69,7 @@ int PNGgetInfo(const uint8_t* image, size_t size, uint32_t* bitsPerPixel, uint32
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   png_destroy_read_struct(&png, &info, &end);
+  if (!PICsizeAllowed(w, h)) return 0;
   if (bitsPerPixel) *bitsPerPixel = 32;
   if (width) *width = w;
   if (height) *height = h;
@@ -95,6 +96,7 @@ int PNGdecode(uint8_t* destination, int bytesPerPixel, int pitch, const uint8_t*
   int depth = 0, colour = 0;
   png_get_IHDR(png, info, &w, &h, &depth, &colour, nullptr, nullptr, nullptr);
   if (w != width || h != height) png_error(png, "picture size differs from the surface");
+  if (!PICsizeAllowed(w, h)) png_error(png, "picture too large");
 
   rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * (h ? h : 1)));
   if (!rows) png_error(png, "no memory for the row table");

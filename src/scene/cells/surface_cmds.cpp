@@ -191,7 +191,7 @@ void EXESCashCtrl(ArgFrame* frame) {
     else if (item == 256)
       result = static_cast<int32_t>(PictureCacheLimits.budget);
     else if (item == 257)
-      result = static_cast<int32_t>(PictureCacheLimits.bytesInUse);
+      result = static_cast<int32_t>(DXGLcacheBytesInUse());
     else
       result = reg;
   } else if (mode == 65535) {

@@ -178,6 +178,48 @@ TEST(PngDecode, MalformedInputFailsCleanly) {
   EXPECT_EQ(w, 16384u);
 }
 
+// Both decoders take at most 16 M pixels in all (each side up to 16384), and
+// refuse a larger header before anything of the picture's size is made.
+TEST(PictureBudget, BothDecodersLimitTheTotalPixels) {
+  struct Case {
+    uint32_t w, h;
+    bool accepted;
+  } cases[] = {
+      {16384, 16384, false}, {4097, 4097, false}, {16384, 1025, false}, {1025, 16384, false},
+      {4096, 4096, true},    {16384, 1024, true}, {1024, 16384, true},  {1, 16384, true},
+  };
+  const std::vector<uint8_t> png = PNGTfromPixels(8, 8, std::vector<uint32_t>(64, 0xFF000000u));
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h);
+    // The header is enough to size a PNG.
+    Image img(withSize(png, c.w, c.h));
+    uint32_t w = 0, h = 0;
+    EXPECT_EQ(PNGgetInfo(img.bytes.get(), img.size, nullptr, &w, &h), c.accepted ? 1 : 0) << what;
+    if (c.accepted) {
+      EXPECT_EQ(w, c.w) << what;
+      EXPECT_EQ(h, c.h) << what;
+    }
+    // A 54-byte header of 1 or 4 bits needs no rows to be accepted.
+    for (int bpp : {1, 4}) {
+      auto bmp = BMPTencode(1, 1, bpp, {0}, std::vector<uint32_t>(256, 0));
+      bmp.resize(54);
+      for (int i = 0; i < 4; ++i) {
+        bmp[18 + i] = static_cast<uint8_t>(c.w >> (8 * i));
+        bmp[22 + i] = static_cast<uint8_t>(c.h >> (8 * i));
+      }
+      Image b(bmp);
+      BmpInfo info{};
+      EXPECT_EQ(BMPgetInfo(b.bytes.get(), b.size, &info), c.accepted ? 1 : 0) << what << " bmp " << bpp;
+    }
+  }
+  // PNGdecode refuses an oversized header before it writes a row, even into
+  // a destination that claims the size.
+  Image big(withSize(png, 4097, 4097));
+  std::vector<uint32_t> row(2 * 4097, 0x5A5A5A5Au);
+  EXPECT_EQ(PNGdecode(reinterpret_cast<uint8_t*>(row.data()), 4, 4097 * 4, big.bytes.get(), big.size, 4097, 4097), 0);
+  EXPECT_EQ(row, std::vector<uint32_t>(2 * 4097, 0x5A5A5A5Au));
+}
+
 std::vector<uint32_t> palette256() {
   std::vector<uint32_t> p(256);
   for (int i = 0; i < 256; ++i) p[i] = static_cast<uint32_t>(i) << 24 | static_cast<uint32_t>(255 - i) << 16 | 0x80u << 8 | i;

@@ -2,7 +2,9 @@
 // failed reads, the asynchronous queue driven step by step, the scenario-file
 // match, and the blend and pair loads.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -250,6 +252,93 @@ TEST_F(PictureLoadTest, AsynchronousRequestsServedAtOnceOrFailedStillFinish) {
   EXPECT_TRUE(HOSTheadlessBoxesShown().empty());  // each attempt resolves again, and finds nothing
   EXPECT_EQ(log.size(), 1u);
   EXPECT_EQ(LoaderState.pending.load(), 0);
+}
+
+void appendPng(png_structp png, png_bytep data, size_t n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void flushPng(png_structp) {}
+
+// A 1-bit gray PNG of w x h zero pixels, written row by row so that even
+// 16384 x 16384 stays a small file and little memory. Holds no object with a
+// destructor across the jump buffer.
+bool writeZeroPng(uint32_t w, uint32_t h, const uint8_t* zeroRow, std::vector<uint8_t>* out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, out, appendPng, flushPng);
+  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+  png_set_IHDR(png, info, w, h, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  for (uint32_t y = 0; y < h; ++y) png_write_row(png, zeroRow);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+std::vector<uint8_t> zeroPng(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> row((w + 7) / 8, 0), out;
+  EXPECT_TRUE(writeZeroPng(w, h, row.data(), &out));
+  return out;
+}
+
+// A 54-byte BMP header of `bpp` bits and the given size, without palette or rows.
+std::vector<uint8_t> bmpHeader(int bpp, uint32_t w, uint32_t h) {
+  auto b = BMPTencode(1, 1, bpp, {0}, std::vector<uint32_t>(256, 0));
+  b.resize(54);
+  for (int i = 0; i < 4; ++i) {
+    b[18 + i] = static_cast<uint8_t>(w >> (8 * i));
+    b[22 + i] = static_cast<uint8_t>(h >> (8 * i));
+  }
+  return b;
+}
+
+// Small files whose headers ask for more than 16 M pixels are refused like
+// any bad picture, at once and on the loader, before a surface is made; a
+// picture at the side limit within the total still loads.
+TEST_F(PictureLoadTest, PicturesBeyondThePixelBudgetAreRefused) {
+  const auto huge = zeroPng(16384, 16384);
+  EXPECT_LT(huge.size(), 1u << 20);
+  mountPictures({{"huge.PNG", huge},
+                 {"over.PNG", zeroPng(4097, 4097)},
+                 {"one.BMP", bmpHeader(1, 16384, 16384)},
+                 {"four.BMP", bmpHeader(4, 4097, 4097)},
+                 {"wide.PNG", zeroPng(16384, 4)},
+                 {"edge.BMP", bmpHeader(4, 4096, 4096)}});
+  DXGLsetCacheBudget(0, 0, 10000000, 0, -1);
+  ASSERT_EQ(DXGLmakeSurf(9, 2, 2, 0), 1);
+  for (const char* name : {"huge", "over", "one", "four"}) {
+    EXPECT_EQ(DXGLloadSurf(9, name, 0, 0), 0) << name;
+    ASSERT_NE(SURFget(9), nullptr) << name;
+    EXPECT_EQ(SURFget(9)->width, 2) << name;  // refused before the slot was touched
+  }
+  EXPECT_EQ(PictureCacheLimits.bytesInUse, 0u);
+  // On the loader: finished as failed, with no picture.
+  ASSERT_EQ(DXGLloadSurf(12, "huge", 0x10000, 0), 1);
+  ASSERT_EQ(DXGLloadSurf(13, "one", 0x10000, 0), 1);
+  LoaderState.released = 2;
+  while (DXGLloaderStep()) {
+  }
+  for (int s : {12, 13}) {
+    ASSERT_NE(SURFget(s), nullptr) << s;
+    EXPECT_EQ(SURFget(s)->flags & 0x70000u, 0x50000u) << s;
+    EXPECT_EQ(DXGLisValid(s), 0) << s;
+  }
+  // 16384 wide within the total loads (gray 0 comes out opaque black); so
+  // does a header of exactly 16 M pixels.
+  ASSERT_EQ(DXGLloadSurf(10, "wide", 0, 0), 1);
+  EXPECT_EQ(SURFget(10)->width, 16384);
+  EXPECT_EQ(SURFget(10)->height, 4);
+  EXPECT_EQ(TESTpixels(10), std::vector<uint32_t>(16384 * 4, 0xFF000000u));
+  ASSERT_EQ(DXGLloadSurf(11, "edge", 0, -1), 1);
+  EXPECT_EQ(SURFget(11)->width * SURFget(11)->height, 16 << 20);
 }
 
 // ---- blends ----

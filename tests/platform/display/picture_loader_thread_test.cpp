@@ -79,6 +79,53 @@ TEST_F(LoaderThreadTest, BackgroundLoadsWhileTheMainThreadPausesLoadsAndResets) 
   EXPECT_FALSE(DXGLloaderThreadRunning());
 }
 
+// The scripts' cache command changes the budget and empties the cache while
+// the loader inserts and evicts: both sides must never touch an entry at the
+// same time (ThreadSanitizer sees any overlap; a copy freed twice crashes).
+TEST_F(LoaderThreadTest, CacheBudgetAndClearingDuringBackgroundLoads) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
+  for (int i = 0; i < 8; ++i)
+    entries.push_back({"q" + std::to_string(i) + ".PNG", PNGTfromPixels(6 + i, 4, TESTpicturePixels(6 + i, 4, i))});
+  mountPictures(entries);
+  constexpr int Requests = 120;
+  const int32_t budgets[] = {1500, 0, 100000, 700};
+  for (int round = 0; round < 3; ++round) {
+    DXGLsetCacheBudget(0, 0, 1500, 0, -1);  // small: insertions evict
+    for (int i = 0; i < Requests; ++i)
+      ASSERT_EQ(DXGLloadSurf(100 + i, ("q" + std::to_string((i + round) % 8)).c_str(), 0x10000, 1 + i % 3), 1);
+    LoaderState.released.store(Requests);
+    // As a script calling the cache command every frame, only faster.
+    for (int turn = 0; LoaderState.pending.load() > 0 && turn < 200000; ++turn) {
+      DXGLsetCacheBudget(0, 0, budgets[turn % 4], 0, -1);
+      const uint32_t inUse = DXGLcacheBytesInUse();
+      EXPECT_LE(inUse, PictureCacheLimits.budget);
+      if (turn % 3 == 0) {
+        EXPECT_EQ(DXGLclearCache(), 1);
+      }
+      DXGLserviceLoader();
+      std::this_thread::yield();
+    }
+    ASSERT_TRUE(waitFor([] { return LoaderState.pending.load() == 0; }));
+    DXGLpauseLoader(1);
+    // The count of bytes in use matches the copies left.
+    uint64_t sum = 0;
+    for (const PictureCacheEntry& e : PictureCache)
+      if (e.copy) sum += static_cast<uint64_t>(e.copy->byteSize);
+    EXPECT_EQ(sum, PictureCacheLimits.bytesInUse) << round;
+    DXGLpauseLoader(0);
+    for (int i = 0; i < Requests; ++i) {
+      const int k = (i + round) % 8;
+      const SurfRec* r = SURFget(100 + i);
+      ASSERT_NE(r, nullptr) << i;
+      EXPECT_EQ(r->flags & 0x70000u, 0x30000u) << i;
+      EXPECT_EQ(TESTpixels(100 + i), TESTpicturePixels(6 + k, 4, k)) << i;
+    }
+  }
+  EXPECT_EQ(DXGLclearCache(), 1);
+  EXPECT_EQ(DXGLcacheBytesInUse(), 0u);
+  DXGLstopLoader();
+}
+
 TEST_F(LoaderThreadTest, RetryBoxesAreShownOnTheMainThread) {
   // Every name resolves; only files that exist can be read.
   FILEsetResolveProbe([](const char*, int, int) { return 1; });
