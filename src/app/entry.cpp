@@ -1,15 +1,23 @@
 #include "app/entry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "game/adventure/globaldata.h"
 #include "shared/appinfo.h"
+#include "shared/cp932.h"
 #include "shared/debuglog.h"
 #include "shared/environment.h"
 #include "shared/pacing.h"
 #include "app/hooks.h"
 #include "app/runner.h"
 #include "app/window.h"
+#include "platform/display/display.h"
 #include "platform/files/files.h"
 #include "platform/files/scramble_settings.h"
 #include "platform/host/host.h"
@@ -32,8 +40,65 @@ const char* const kArchives[14] = {
 
 int cleanUp(int code) {
   // 0x1000 (SYSend) is carried by no code: the window procedure shut down.
-  if (code != ExitAnotherCopy && code != ExitComFailed && code != ExitNoEnvironment) FPKunmountAll();
+  if (code != ExitAnotherCopy && code != ExitComFailed && code != ExitNoEnvironment && code != ExitNoLock)
+    FPKunmountAll();
   return code;
+}
+
+// The one stderr line of a failed start.
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...) {
+  char text[1024];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  std::fprintf(stderr, "qarn: %s\n", text);
+}
+
+constexpr const char* kCompilePrefix = "Script Compile Error:";
+
+// A compiler entry ("message\n[line]\n", engine text) on one UTF-8 line.
+std::string compileLine(const std::string& entry) {
+  std::string out;
+  for (char c : HOSTtoUtf8(entry.substr(std::strlen(kCompilePrefix)))) {
+    if (c == '\n' || c == '\r') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Says why SYSstart gave 0: the display comes first, then the start-up script.
+void sayWhyNoEngine(bool caught, const std::string& compileError) {
+  if (!DXGLdeviceReady() || !DXGLisValid(PrimarySlot))
+    say("the display could not start");
+  else if (!compileError.empty())
+    say("the start-up script _system.zjs does not compile: %s", compileLine(compileError).c_str());
+  else if (caught)
+    say("there is no readable start-up script (Script\\_system.zjs or ScrBin\\_system.zjx)");
+  else
+    say("the start-up script _system.zjs is missing or does not compile");
+}
+
+// Locks first: a second copy must touch nothing. The environment comes
+// later, so the game folder is named here for the lock's fallback place.
+int takeLock(const EntryOptions& options) {
+  if (!options.instanceLock) return 0;
+  std::string detail;
+  switch (HOSTacquireInstanceLock(&detail)) {
+    case InstanceLock::Held: return 0;
+    case InstanceLock::Busy:
+      say("another copy is running (it holds %s)", detail.c_str());
+      return ExitAnotherCopy;
+    case InstanceLock::Unavailable:
+      say("no single-copy lock could be made: %s", detail.c_str());
+      return ExitNoLock;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -66,10 +131,10 @@ bool SYSloopTurn() {
 int WinMain(const EntryOptions& options) {
   APPinstallHooks();
   SYSmarkMainThread();
-  if (options.instanceLock && !HOSTacquireInstanceLock()) return ExitAnotherCopy;
-
   HostGameFolder = options.gameFolder;
-  if (!SYSinitEnvironment()) return cleanUp(ExitNoEnvironment);
+  if (const int refused = takeLock(options)) return refused;
+
+  if (!SYSinitEnvironment()) return cleanUp(ExitNoEnvironment);  // it says why
   const VideoGeometry desktop = HOSTvideo().geometry();
   DesktopBpp = desktop.depth;
   DesktopWidth = desktop.screenWidth;
@@ -99,8 +164,22 @@ int WinMain(const EntryOptions& options) {
   RegisterFile[11] = 0;
   GlobalSaveEnabled = 0;
 
-  if (!WINcreateMain(nullptr, nullptr, 0)) return cleanUp(ExitNoWindow);
-  if (!SYSstart(0)) return cleanUp(ExitNoEngine);
+  if (!WINcreateMain(nullptr, nullptr, 0)) {
+    say("the window could not be made");
+    return cleanUp(ExitNoWindow);
+  }
+  // Only the start-up holds the sink: every later entry would pay for it.
+  std::string compileError;
+  if (options.catchCompileErrors)
+    SYSsetDebugLogSink([&compileError](int, uint32_t, const std::string& text) {
+      if (compileError.empty() && text.rfind(kCompilePrefix, 0) == 0) compileError = text;
+    });
+  const int started = SYSstart(0);
+  if (options.catchCompileErrors) SYSsetDebugLogSink(nullptr);
+  if (!started) {
+    sayWhyNoEngine(options.catchCompileErrors, compileError);
+    return cleanUp(ExitNoEngine);
+  }
 
   EngineRunning = 1;
   ScriptsEnabled = 1;
@@ -121,13 +200,27 @@ int SYSexitStatus(int code) {
     case ExitNoEnvironment: return 17;
     case ExitNoWindow: return 18;
     case ExitNoEngine: return 19;
+    case ExitNoLock: return 19;
     default: return 1;
   }
 }
 
 bool SYSdumpRegisters(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return false;
+  // A FIFO or a device would block the exit or take the dump.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat st;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+      ftruncate(fd, 0) != 0) {
+    close(fd);
+    return false;
+  }
+  FILE* f = fdopen(fd, "w");
+  if (!f) {
+    close(fd);
+    return false;
+  }
   for (int i = 0; i < RegisterCount; ++i) std::fprintf(f, "%d %d\n", i, RegisterFile[i]);
   return std::fclose(f) == 0;
 }

@@ -26,9 +26,19 @@ extern std::string HostGameFolder;
 extern std::string HostUserFolder;
 
 // Reads the environment for the game folder in HostGameFolder. Returns 0 (with
-// a line on stderr) when that folder is missing or not a folder.
+// a line on stderr) when that folder is missing, not a folder, or may not be
+// read and searched.
 int SYSinitEnvironment();
 int PATHclearAltFolders();
 
-// $XDG_DATA_HOME/qarn, or ~/.local/share/qarn.
+// The access(2) check behind SYSinitEnvironment's read and write tests; null
+// restores access(2). Tests stand in for permissions that root ignores.
+using SYSaccessProbe = int (*)(const char* path, int mode);
+void SYSsetAccessProbe(SYSaccessProbe probe);
+
+// $XDG_DATA_HOME/qarn, or ~/.local/share/qarn: the parent of every game's
+// user folder.
 std::string HOSTdefaultUserFolder();
+// The name of one game's user folder, from the canonical path of its game
+// folder: the folder's last component made safe and a hash of the whole path.
+std::string HOSTuserFolderKey(const std::string& canonicalGameFolder);

@@ -30,7 +30,15 @@ bool HOSTreadEnvironment() {
   HostSettings& s = HOSTsettings();
   bool ok = true;
   const char* v;
-  if ((v = std::getenv("QARN_HEADLESS")) && std::strcmp(v, "1") == 0) s.headless = true;
+  if ((v = std::getenv("QARN_HEADLESS")) && *v) {
+    // "yes" or "true" must not quietly mean a window.
+    if (std::strcmp(v, "1") == 0 || std::strcmp(v, "0") == 0) {
+      s.headless = *v == '1';
+    } else {
+      std::fprintf(stderr, "qarn: QARN_HEADLESS must be 0 or 1, not \"%s\"\n", v);
+      ok = false;
+    }
+  }
   if ((v = std::getenv("QARN_CLOCK"))) {
     if (std::strcmp(v, "virtual") == 0) {
       s.virtualClock = true;

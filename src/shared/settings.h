@@ -6,7 +6,7 @@
 #include <string>
 
 struct HostSettings {
-  bool headless = false;          // QARN_HEADLESS=1, or no display could be opened
+  bool headless = false;          // QARN_HEADLESS=1 (0 or 1 only), or no display could be opened
   bool virtualClock = false;      // QARN_CLOCK=virtual
   std::optional<uint32_t> seed;   // QARN_SEED=N: every seed source uses N
   long quitAfterFrames = -1;      // QARN_FRAMES=N: register 10 := 1 after N logical frames

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "platform/host/host.h"
 #include "support/engine_fixture.h"
@@ -120,6 +123,149 @@ TEST_F(BinaryTest, SecondCopyGetsStatusOne) {
   EXPECT_EQ(run(env).status, 0);
 }
 
+// A game folder of one start-up script (none when text is null).
+std::string makeGame(const fs::path& folder, const char* text) {
+  fs::create_directories(folder / "Script");
+  if (text) std::ofstream(folder / "Script" / "_system.zjs", std::ios::binary) << text;
+  return folder.string();
+}
+
+// Holds an exclusive lock on a file, as a running copy does.
+struct HeldLock {
+  explicit HeldLock(const std::string& path) : fd(open(path.c_str(), O_RDWR | O_CREAT, 0600)) {
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  ~HeldLock() {
+    if (fd >= 0) close(fd);
+  }
+  int fd;
+};
+
+// The lock files below a folder, wherever the user folder puts them.
+std::vector<std::string> lockFilesBelow(const fs::path& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->path().filename() == "TELVORA_GAMES_CLASS.lock") out.push_back(it->path().string());
+  return out;
+}
+
+TEST_F(BinaryTest, EveryFailureSaysWhyOnOneLine) {
+  std::unique_ptr<HeldLock> held;
+  struct Case {
+    const char* what;
+    std::function<void(std::map<std::string, std::string>&, std::vector<std::string>&)> setUp;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"another copy", [&](auto& env, auto&) {
+         held = std::make_unique<HeldLock>(env["XDG_RUNTIME_DIR"] + "/TELVORA_GAMES_CLASS.lock");
+       }, 1, "another copy is running"},
+      // The environment's own line, not a second one.
+      {"missing folder", [&](auto&, auto& args) { args = {file("no-such-game")}; }, 17, "\"" },
+      {"no start-up script", [&](auto&, auto& args) { args = {makeGame(tmp_.path() / "empty", nullptr)}; }, 19,
+       "no readable start-up script"},
+      {"compile error", [&](auto&, auto& args) { args = {makeGame(tmp_.path() / "typo", "Wiat 1\n")}; }, 19,
+       "_system.zjs does not compile: "},
+      {"QARN_HEADLESS=yes", [&](auto& env, auto&) { env["QARN_HEADLESS"] = "yes"; }, 2, "QARN_HEADLESS must be 0 or 1"},
+      {"QARN_HEADLESS=2", [&](auto& env, auto&) { env["QARN_HEADLESS"] = "2"; }, 2, "QARN_HEADLESS must be 0 or 1"},
+      {"screenshot in a missing folder", [&](auto& env, auto&) { env["QARN_SCREENSHOT"] = file("none/shot.png"); }, 3,
+       "cannot write the screenshot"},
+      // A FIFO with no reader once held the exit for ever.
+      {"screenshot onto a FIFO", [&](auto& env, auto&) {
+         env["QARN_SCREENSHOT"] = file("shot.fifo");
+         mkfifo(env["QARN_SCREENSHOT"].c_str(), 0600);
+       }, 3, "cannot write the screenshot"},
+      {"screenshot onto a device", [&](auto& env, auto&) { env["QARN_SCREENSHOT"] = "/dev/null"; }, 3,
+       "cannot write the screenshot"},
+      {"register dump onto a FIFO", [&](auto& env, auto&) {
+         env["QARN_DUMP_REGISTERS"] = file("regs.fifo");
+         mkfifo(env["QARN_DUMP_REGISTERS"].c_str(), 0600);
+       }, 3, "cannot write the register dump"},
+      {"unknown option", [&](auto&, auto& args) { args = {"--fast"}; }, 2, "unknown option --fast"},
+      {"two folders", [&](auto&, auto& args) { args = {sample_, sample_}; }, 2, "usage: qarn"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    auto env = headlessEnv("case" + std::to_string(n++));
+    env["QARN_FRAMES"] = "1";
+    std::vector<std::string> args = {sample_};
+    c.setUp(env, args);
+    ProcessResult r = TESTrun(QARN_BINARY, args, env, 60);
+    held.reset();
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << c.what << "\n" << r.stderrText;
+    EXPECT_EQ(r.stderrText.rfind("qarn: ", 0), 0u) << c.what << "\n" << r.stderrText;
+    EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << c.what << "\n" << r.stderrText;
+  }
+  // The compiler's own words reach the line.
+  auto env = headlessEnv("typo-again");
+  ProcessResult r = TESTrun(QARN_BINARY, {makeGame(tmp_.path() / "typo", "Wiat 1\n")}, env);
+  EXPECT_NE(r.stderrText.find("[Wiat 1]"), std::string::npos) << r.stderrText;
+  EXPECT_EQ(r.stderrText.find('\r'), std::string::npos);
+}
+
+TEST_F(BinaryTest, HelpPrintsUsageAndSucceeds) {
+  for (const char* option : {"--help", "-h"}) {
+    ProcessResult r = run(headlessEnv("help"), {option});
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.stdoutText.rfind("usage: qarn", 0), 0u) << r.stdoutText;
+    EXPECT_NE(r.stdoutText.find("19"), std::string::npos) << r.stdoutText;
+    EXPECT_TRUE(r.stderrText.empty()) << r.stderrText;
+  }
+}
+
+// Without a usable runtime folder the lock lives in the user folder, and
+// still keeps a second copy out.
+TEST_F(BinaryTest, UnusableRuntimeFolderLocksInTheUserFolder) {
+  struct Case {
+    const char* what;
+    std::function<void(std::map<std::string, std::string>&)> setUp;
+  } cases[] = {
+      {"unset", [](auto& env) { env.erase("XDG_RUNTIME_DIR"); }},
+      {"missing", [&](auto& env) { env["XDG_RUNTIME_DIR"] = file("no-runtime"); }},
+      {"relative", [](auto& env) { env["XDG_RUNTIME_DIR"] = "runtime"; }},
+      {"a FIFO in its place", [](auto& env) {
+         mkfifo((env["XDG_RUNTIME_DIR"] + "/TELVORA_GAMES_CLASS.lock").c_str(), 0600);
+       }},
+      {"a folder in its place", [](auto& env) {
+         fs::create_directories(env["XDG_RUNTIME_DIR"] + "/TELVORA_GAMES_CLASS.lock");
+       }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    auto env = headlessEnv("runtime" + std::to_string(n));
+    env["XDG_DATA_HOME"] = file("data" + std::to_string(n++));
+    env["QARN_FRAMES"] = "1";
+    c.setUp(env);
+    ProcessResult r = TESTrun(QARN_BINARY, {sample_}, env, 60);
+    ASSERT_EQ(r.status, 0) << c.what << "\n" << r.stderrText;
+    const auto locks = lockFilesBelow(env["XDG_DATA_HOME"]);
+    ASSERT_EQ(locks.size(), 1u) << c.what;
+    HeldLock other(locks[0]);
+    ASSERT_GE(other.fd, 0);
+    r = TESTrun(QARN_BINARY, {sample_}, env, 60);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_NE(r.stderrText.find("another copy is running"), std::string::npos) << c.what << "\n" << r.stderrText;
+  }
+}
+
+TEST_F(BinaryTest, NoLockAnywhereIsStatus19) {
+  auto env = headlessEnv("nolock");
+  std::ofstream(file("plain")) << "not a folder";
+  env.erase("XDG_RUNTIME_DIR");
+  env["XDG_DATA_HOME"] = file("plain/data");
+  env["HOME"] = file("plain/home");
+  ProcessResult r = TESTrun(QARN_BINARY, {sample_}, env, 60);
+  EXPECT_EQ(r.status, 19);
+  EXPECT_NE(r.stderrText.find("no single-copy lock could be made"), std::string::npos) << r.stderrText;
+  EXPECT_NE(r.stderrText.find("plain"), std::string::npos) << r.stderrText;
+}
+
 TEST(ScreenshotTest, PngHoldsThePresentedPixels) {
   TempDir tmp;
   std::vector<uint32_t> img(800 * 600);
@@ -149,6 +295,22 @@ TEST(ScreenshotTest, PngHoldsThePresentedPixels) {
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
   EXPECT_TRUE(same);
+}
+
+TEST(ScreenshotTest, OnlyRegularFilesAreWritten) {
+  TempDir tmp;
+  std::vector<uint32_t> img(8 * 8, 0xFF102030u);
+  const std::string fifo = (tmp.path() / "p.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(HOSTwritePng(fifo, img.data(), 8, 8));  // at once: no reader is waited for
+  EXPECT_FALSE(HOSTwritePng("/dev/null", img.data(), 8, 8));
+  // A longer file in the way is replaced whole.
+  const std::string path = (tmp.path() / "p.png").string();
+  std::ofstream(path) << std::string(100000, 'x');
+  ASSERT_TRUE(HOSTwritePng(path, img.data(), 8, 8));
+  const std::string bytes = TESTreadFile(path);
+  EXPECT_LT(bytes.size(), 1000u);
+  EXPECT_EQ(bytes.compare(0, 4, "\x89PNG"), 0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "shared/registers.h"
 #include "script/vm/vm.h"
 #include "support/engine_fixture.h"
+#include "support/files_fixture.h"
 #include "support/fpk_writer.h"
 #include "support/script_image.h"
 
@@ -189,13 +190,36 @@ TEST_F(StartupTest, SecondCopyIsRefused) {
   if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
 }
 
+// The folder's permissions stand in through the access checks, so that this
+// holds for root too.
 TEST_F(StartupTest, ReadOnlyGameFolderWritesToTheUserFolder) {
-  if (geteuid() == 0) GTEST_SKIP() << "root can write anywhere";
-  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  HostGameFolder = dir_.str();
-  EXPECT_EQ(SYSinitEnvironment(), 1);
+  TempDir data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.str().c_str());
+  TESTdenyAccess(W_OK);
+  const int status = runEngine(3);
+  TESTdenyAccess(0);
+  EXPECT_EQ(status, ExitNormal);
   EXPECT_EQ(std::string(WritableFolder), "Q:\\USER");
-  EXPECT_FALSE(HostUserFolder.empty());
+  const std::filesystem::path user =
+      data.path() / "qarn" / HOSTuserFolderKey(std::filesystem::canonical(dir_.path()).string());
+  EXPECT_EQ(HostUserFolder, user.string());
+  // The compiled start-up script went to this game's user folder only.
+  EXPECT_TRUE(std::filesystem::is_regular_file(user / "ScrBin" / "_system.zjx"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "ScrBin"));
+}
+
+TEST_F(StartupTest, UnreadableGameFolderEndsTheStart) {
+  for (int denied : {R_OK, X_OK}) {
+    TESTdenyAccess(denied);
+    testing::internal::CaptureStderr();
+    const int status = runEngine(3);
+    const std::string said = testing::internal::GetCapturedStderr();
+    TESTdenyAccess(0);
+    EXPECT_EQ(status, ExitNoEnvironment) << denied;
+    EXPECT_EQ(SYSexitStatus(status), 17);
+    EXPECT_NE(said.find("may not be read"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "ScrBin"));
+  }
 }
 
 TEST_F(StartupTest, ExitStatusMapping) {

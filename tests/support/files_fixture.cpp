@@ -1,6 +1,10 @@
 #include "support/files_fixture.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,7 +18,35 @@ namespace {
 void setPath(char* dst, const char* src) {
   std::snprintf(dst, PathSize, "%s", src);
 }
+
+int deniedModes = 0;
+
+int deniedAccess(const char* path, int mode) {
+  if (mode & deniedModes) {
+    errno = EACCES;
+    return -1;
+  }
+  return access(path, mode);
+}
 }  // namespace
+
+void TESTdenyAccess(int modes) {
+  deniedModes = modes;
+  SYSsetAccessProbe(modes ? deniedAccess : nullptr);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  const char* old = std::getenv(name);
+  had_ = old != nullptr;
+  if (old) old_ = old;
+  if (value) setenv(name, value, 1);
+  else unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+  else unsetenv(name_.c_str());
+}
 
 void TESTuseGameFolder(const std::string& gameFolder) {
   HostGameFolder = gameFolder;
@@ -24,6 +56,7 @@ void TESTuseGameFolder(const std::string& gameFolder) {
   setPath(CurrentFolder, GameRoot);
   setPath(WritableFolder, GameRoot);
   AltFolder[0] = 0;
+  TESTdenyAccess(0);
   FILEforgetFolders();
   FPKunmountAll();
   FILEsetResolveProbe(nullptr);
@@ -40,6 +73,7 @@ void FilesTest::SetUp() {
 }
 
 void FilesTest::TearDown() {
+  TESTdenyAccess(0);
   FPKunmountAll();
   FILEsetResolveProbe(nullptr);
   FILEforgetFolders();

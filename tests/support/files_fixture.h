@@ -6,9 +6,27 @@
 
 #include "support/engine_fixture.h"
 
-// Puts "Q:\GAME" over the host folder, with no archives mounted and the
-// folder index forgotten.
+// Puts "Q:\GAME" over the host folder, with no archives mounted, the folder
+// index forgotten and the environment's access checks real.
 void TESTuseGameFolder(const std::string& gameFolder);
+
+// Makes the environment's access checks deny the modes in `modes` (R_OK,
+// W_OK, X_OK) for every folder, as permissions would for a user (root
+// ignores them); 0 makes them real again.
+void TESTdenyAccess(int modes);
+
+// Sets (or, with null, unsets) an environment variable for its lifetime.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_, old_;
+  bool had_;
+};
 
 class FilesTest : public EngineTest {
  protected:

@@ -35,12 +35,15 @@ ProcessResult TESTrun(const std::string& program, const std::vector<std::string>
   argv.push_back(nullptr);
 
   char errPath[] = "/tmp/qarn-stderr-XXXXXX";
+  char outPath[] = "/tmp/qarn-stdout-XXXXXX";
   int errFd = mkstemp(errPath);
+  int outFd = mkstemp(outPath);
   ProcessResult r;
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
+    dup2(outFd, 1);
     dup2(errFd, 2);
     execve(prog.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -57,8 +60,11 @@ ProcessResult TESTrun(const std::string& program, const std::vector<std::string>
   }
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   close(errFd);
+  close(outFd);
   r.stderrText = TESTreadFile(errPath);
+  r.stdoutText = TESTreadFile(outPath);
   unlink(errPath);
+  unlink(outPath);
   return r;
 }
 

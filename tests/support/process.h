@@ -7,6 +7,7 @@
 struct ProcessResult {
   int status = -1;  // exit status, or -1 when killed by a signal
   std::string stderrText;
+  std::string stdoutText;
 };
 
 // Runs `program args...` with the current environment less every QARN_* and

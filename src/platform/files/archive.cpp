@@ -84,7 +84,12 @@ void FPKunmountAll() {
   for (int i = 0; i < FpkSlotMax; ++i) FPKunmount(i);
 }
 
-int FPKreadIndexA(FpkSource& src, int slot, const char* archivePath, const char* folder, uint64_t base) {
+namespace {
+
+// Reads one header and index that must lie in [base, end) of the source;
+// *indexBytes receives the size of the index read.
+int readIndex(FpkSource& src, int slot, const char* archivePath, const char* folder, uint64_t base, uint64_t end,
+              uint64_t* indexBytesOut) {
   if (slot < 0 || slot >= FpkSlotMax) {
     FileLastError = 243;  // no slot left for it
     return 0;
@@ -104,7 +109,7 @@ int FPKreadIndexA(FpkSource& src, int slot, const char* archivePath, const char*
     FileLastError = 243;
     return 0;
   }
-  const uint64_t avail = src.size() > base ? src.size() - base : 0;
+  const uint64_t avail = end > base ? end - base : 0;
   if (headerSize > avail) {
     FileLastError = 241;
     return 0;
@@ -131,6 +136,7 @@ int FPKreadIndexA(FpkSource& src, int slot, const char* archivePath, const char*
     FileLastError = 241;
     return 0;
   }
+  *indexBytesOut = indexBytes;
   if (count == 0) {
     return 1;  // an empty index mounts nothing; the slot stays empty
   }
@@ -174,6 +180,13 @@ int FPKreadIndexA(FpkSource& src, int slot, const char* archivePath, const char*
   return 1;
 }
 
+}  // namespace
+
+int FPKreadIndexA(FpkSource& src, int slot, const char* archivePath, const char* folder, uint64_t base) {
+  uint64_t indexBytes = 0;
+  return readIndex(src, slot, archivePath, folder, base, src.size(), &indexBytes);
+}
+
 int FPKmountSource(FpkSource& src, const char* archiveName, int firstSlot) {
   if (firstSlot < 0 || firstSlot >= FpkSlotMax) {
     FileLastError = 243;
@@ -181,16 +194,38 @@ int FPKmountSource(FpkSource& src, const char* archiveName, int firstSlot) {
   }
   const char* file = PATHfileA(archiveName);
   const std::string folder(archiveName, static_cast<size_t>(file - archiveName));
-  if (!FPKreadIndexA(src, firstSlot, archiveName, folder.c_str(), 0)) return 0;
+  // Where each slot's archive lies in the file: a nested one must lie inside
+  // its entry, and that inside its parent, past the parent's own start, so
+  // nesting always shrinks and ends.
+  uint64_t lo[FpkSlotMax], hi[FpkSlotMax];
+  uint64_t indexBytes = 0;
+  if (!readIndex(src, firstSlot, archiveName, folder.c_str(), 0, src.size(), &indexBytes)) return 0;
+  lo[firstSlot] = 0;
+  hi[firstSlot] = src.size();
+  // The indexes of a sound archive are disjoint parts of its file.
+  uint64_t totalIndex = indexBytes;
   int last = firstSlot;
+  auto fail = [&](uint32_t code) {
+    // A refused mount leaves nothing behind: the start-up does not count it.
+    for (int s = firstSlot; s <= last && s < FpkSlotMax; ++s) FPKunmount(s);
+    if (code) FileLastError = code;
+    return 0;
+  };
   for (int s = firstSlot; s <= last; ++s) {
     const FpkSlot& slot = FpkSlotTable[s];
     for (uint32_t i = 0; i < slot.count; ++i) {
-      if (!isArchiveName(slot.entries[i].name)) continue;
+      const FpkEntry& e = slot.entries[i];
+      if (!isArchiveName(e.name)) continue;
+      if (e.offset <= lo[s] || e.offset > hi[s] || e.size > hi[s] - e.offset) return fail(243);
+      if (last + 1 >= FpkSlotMax) return fail(243);  // no slot left for it
       ++last;
+      lo[last] = e.offset;
+      hi[last] = e.offset + e.size;
       // Copies: reading into `last` never moves slot s, but keep the prefix apart.
       const std::string prefix = slot.prefix;
-      if (!FPKreadIndexA(src, last, archiveName, prefix.c_str(), slot.entries[i].offset)) return 0;
+      if (!readIndex(src, last, archiveName, prefix.c_str(), lo[last], hi[last], &indexBytes)) return fail(0);
+      totalIndex += indexBytes;
+      if (totalIndex > src.size()) return fail(243);
     }
   }
   if (last == firstSlot && FpkSlotTable[firstSlot].count == 0) return 0;
@@ -210,7 +245,11 @@ int FPKmount(const char* archiveName, int tryAlternate, int firstSlot) {
     return 0;
   }
   struct stat st;
-  fstat(fd, &st);
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    FileLastError = 240;
+    return 0;
+  }
   FileSource src(fd, static_cast<uint64_t>(st.st_size), host);
   const int n = FPKmountSource(src, archiveName, firstSlot);
   close(fd);

@@ -1,7 +1,10 @@
 #include "platform/files/fileio.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <malloc.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,17 +36,26 @@ namespace {
 
 constexpr uint64_t MaxFileSize = 0xFFFFFFFFull;  // sizes are 32-bit
 
-// Opens a host file for reading when it is a regular file below 4 GiB.
-int openRegular(const std::string& host, uint64_t* size) {
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+// Every host open is non-blocking, so that a FIFO or a device in a game
+// folder cannot hold it for ever; only a regular file below 4 GiB is kept,
+// and then reads block as usual. -1 (closed) for anything else.
+int keepRegular(int fd, uint64_t* size) {
   if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > MaxFileSize) {
+  const int fl = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > MaxFileSize || fl < 0 ||
+      fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
     close(fd);
     return -1;
   }
   if (size) *size = static_cast<uint64_t>(st.st_size);
   return fd;
+}
+
+constexpr int OpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+int openRegular(const std::string& host, uint64_t* size) {
+  return keepRegular(open(host.c_str(), O_RDONLY | OpenFlags), size);
 }
 
 int openDisk(const char* name, const char* base, std::string* host, uint64_t* size) {
@@ -161,6 +173,58 @@ bool writeAll(int fd, const void* data, uint32_t size) {
     left -= static_cast<uint32_t>(w);
   }
   return true;
+}
+
+bool isFolder(const std::string& host) {
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The temporary name of a save is prefix + "PID.N.tmp": "." + leaf + "." when
+// that fits a file name with the longest pid and counter, else a hash of the
+// leaf, so any leaf gets a unique temporary and the same one every time.
+constexpr size_t TempTagMax = 10 + 1 + 10 + 4;  // "PID.N.tmp"
+
+std::string tempPrefix(const std::string& leaf) {
+  if (1 + leaf.size() + 1 + TempTagMax <= NAME_MAX) return "." + leaf + ".";
+  uint64_t h = 0xcbf29ce484222325ull;  // 64-bit FNV-1a
+  for (unsigned char c : leaf) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  char hashed[32];
+  std::snprintf(hashed, sizeof hashed, ".qarn-%016llx.", static_cast<unsigned long long>(h));
+  return hashed;
+}
+
+// Reads the decimal digits at *p up to `stop`; false unless there are 1 to 10.
+bool digitsUntil(const char*& p, char stop, unsigned long long* value) {
+  const char* start = p;
+  unsigned long long v = 0;
+  while (*p >= '0' && *p <= '9' && p - start < 10) v = v * 10 + static_cast<unsigned>(*p++ - '0');
+  if (p == start || *p != stop) return false;
+  *value = v;
+  return true;
+}
+
+// A save killed between its write and its rename leaves its temporary; the
+// next save of the same leaf removes those whose process is gone.
+void removeDeadTemps(const std::string& folder, const std::string& prefix) {
+  DIR* d = opendir(folder.c_str());
+  if (!d) return;
+  const unsigned long long self = static_cast<unsigned long long>(getpid());
+  while (dirent* e = readdir(d)) {
+    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+    const char* p = e->d_name + prefix.size();
+    unsigned long long pid = 0, counter = 0;
+    if (!digitsUntil(p, '.', &pid)) continue;
+    ++p;
+    if (!digitsUntil(p, '.', &counter) || std::strcmp(p, ".tmp") != 0) continue;
+    if (pid == 0 || pid == self || pid > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max())) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+    unlinkat(dirfd(d), e->d_name, 0);
+  }
+  closedir(d);
 }
 
 }  // namespace
@@ -414,29 +478,38 @@ void FILEfree(void* block) { std::free(block); }
 
 int FILEsave(const char* name, const void* data, uint32_t size) {
   FileLastError = 0;
+  constexpr int use = HostPathWrite | HostPathAllowMissing | HostPathReplace;
   std::string host;
-  // The overlay starts empty: give a save the folders it has in the game folder.
-  if (name && FILEoverlayActive()) FILEmakeDirs(name);
-  if (!name || (size != 0 && !data) ||
-      FILEhostPath(name, HostPathWrite | HostPathAllowMissing, &host) == HostPathInvalid) {
+  // A root or a folder is no file to replace: refuse it before anything is made.
+  if (!name || (size != 0 && !data) || FILEhostPath(name, use, &host) == HostPathInvalid || isFolder(host)) {
     FileLastError = 48;
     return 0;
+  }
+  // The overlay starts empty: give a save the folders it has in the game folder.
+  if (FILEoverlayActive()) {
+    FILEmakeDirs(name);
+    if (FILEhostPath(name, use, &host) == HostPathInvalid || isFolder(host)) {
+      FileLastError = 48;
+      return 0;
+    }
   }
   const size_t slash = host.rfind('/');
   const std::string folder = host.substr(0, slash);
   const std::string leaf = host.substr(slash + 1);
   // A temporary file beside the target, renamed over it once complete, so a
   // crash or a full disk leaves the old file or the new one, never a part.
+  const std::string prefix = tempPrefix(leaf);
+  removeDeadTemps(folder, prefix);
   std::string temp;
   int fd = -1;
   for (int i = 0; i < 100 && fd < 0; ++i) {
-    char tag[64];
-    std::snprintf(tag, sizeof tag, "/.%s.%d.%u.tmp", leaf.c_str(), static_cast<int>(getpid()),
-                  tempCounter.fetch_add(1));
-    temp = folder + tag;
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "%d.%u.tmp", static_cast<int>(getpid()), tempCounter.fetch_add(1));
+    temp = folder + "/" + prefix + tag;
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | OpenFlags, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
+  if (fd >= 0) fd = keepRegular(fd, nullptr);
   if (fd < 0) {
     FileLastError = 48;
     return 0;
@@ -449,7 +522,7 @@ int FILEsave(const char* name, const void* data, uint32_t size) {
     FileLastError = 49;
     return 0;
   }
-  const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | OpenFlags);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);

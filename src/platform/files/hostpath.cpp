@@ -1,6 +1,8 @@
 #include "platform/files/hostpath.h"
 
 #include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -129,10 +131,12 @@ bool splitEngine(const char* name, const char* base, std::string* root, std::vec
   return true;
 }
 
-// Walks the components down from a host root folder.
+// Walks the components down from a host root folder. *existing is the length
+// of the part of *out that exists (before the first missing component).
 HostPathResult walk(const std::string& rootFolder, const std::vector<std::string>& parts, bool allowMissing,
-                    std::string* out) {
+                    std::string* out, size_t* existing) {
   std::string path = rootFolder;
+  size_t have = path.size();
   bool missing = false;
   for (const std::string& c : parts) {
     std::string found = missing ? std::string() : matchComponent(path, c);
@@ -143,9 +147,38 @@ HostPathResult walk(const std::string& rootFolder, const std::vector<std::string
     }
     path += "/";
     path += found;
+    if (!missing) have = path.size();
   }
   *out = std::move(path);
+  *existing = have;
   return missing ? HostPathMissing : HostPathFound;
+}
+
+std::string canonical(const std::string& host) {
+  char buf[PATH_MAX];
+  return realpath(host.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+bool below(const std::string& root, const std::string& path) {
+  if (root == "/") return true;
+  return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+// Walks, then follows the links of what exists: a link (or a dangling one)
+// that leads out of the root's folder would let reads and writes escape it.
+HostPathResult walkInside(const std::string& rootFolder, const std::vector<std::string>& parts, int use,
+                          std::string* out) {
+  if ((use & HostPathReplace) && parts.empty()) return HostPathInvalid;
+  std::string path;
+  size_t existing = 0;
+  const HostPathResult r = walk(rootFolder, parts, (use & HostPathAllowMissing) != 0, &path, &existing);
+  if (r == HostPathInvalid) return r;
+  std::string check = path.substr(0, existing);
+  if ((use & HostPathReplace) && r == HostPathFound) check = path.substr(0, path.rfind('/'));
+  const std::string root = canonical(rootFolder), real = canonical(check);
+  if (root.empty() || real.empty() || !below(root, real)) return HostPathInvalid;
+  *out = std::move(path);
+  return r;
 }
 
 }  // namespace
@@ -158,7 +191,6 @@ HostPathResult FILEhostPath(const char* name, int use, std::string* out, const c
   std::string root;
   std::vector<std::string> parts;
   if (!splitEngine(name, base, &root, &parts)) return HostPathInvalid;
-  const bool allowMissing = (use & HostPathAllowMissing) != 0;
   const bool overlay = FILEoverlayActive();
   if (root == "user") {
     if (HostUserFolder.empty()) return HostPathInvalid;
@@ -166,23 +198,19 @@ HostPathResult FILEhostPath(const char* name, int use, std::string* out, const c
       std::error_code ec;
       std::filesystem::create_directories(HostUserFolder, ec);
     }
-    return walk(HostUserFolder, parts, allowMissing, out);
+    return walkInside(HostUserFolder, parts, use, out);
   }
   if (root != "game" || HostGameFolder.empty()) return HostPathInvalid;
   if (overlay) {
     if (use & HostPathWrite) {
       std::error_code ec;
       std::filesystem::create_directories(HostUserFolder, ec);
-      return walk(HostUserFolder, parts, allowMissing, out);
+      return walkInside(HostUserFolder, parts, use, out);
     }
     // What the engine wrote shadows the game folder.
-    std::string mine;
-    if (walk(HostUserFolder, parts, false, &mine) == HostPathFound) {
-      *out = std::move(mine);
-      return HostPathFound;
-    }
+    if (walkInside(HostUserFolder, parts, use & ~HostPathAllowMissing, out) == HostPathFound) return HostPathFound;
   }
-  return walk(HostGameFolder, parts, allowMissing, out);
+  return walkInside(HostGameFolder, parts, use, out);
 }
 
 void FILEnoteCreated(const std::string& folder, const std::string& leaf) {

@@ -5,9 +5,11 @@
 #include <string>
 
 enum : int {
-  HostPathRead = 0,        // every component must exist
-  HostPathWrite = 1,       // a write: under the overlay it lands in the writable folder
-  HostPathAllowMissing = 2 // components that do not exist are taken as spelled
+  HostPathRead = 0,          // every component must exist
+  HostPathWrite = 1,         // a write: under the overlay it lands in the writable folder
+  HostPathAllowMissing = 2,  // components that do not exist are taken as spelled
+  HostPathReplace = 4,       // a save: a rename replaces the last component, so only its folder
+                             // must lie inside, and a root itself is refused
 };
 
 enum HostPathResult : int {
@@ -19,7 +21,8 @@ enum HostPathResult : int {
 // Maps `name` to a host path in *out. A relative name is joined onto `base`
 // (CurrentFolder when null); a name with a leading separator onto the base's
 // drive. Components are matched exactly first, else without regard to ASCII
-// letter case.
+// letter case. The part of the path that exists must resolve (symbolic links
+// followed) to the root's folder or below it; anything else is invalid.
 HostPathResult FILEhostPath(const char* name, int use, std::string* out, const char* base = nullptr);
 
 // Tells the folder index that the engine created or renamed `leaf` in the

@@ -48,10 +48,11 @@ class SpawnLauncher final : public Launcher {
     for (const auto& a : r.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (ok && posix_spawnp(&pid, r.program.c_str(), &actions, &attr, argv.data(), environ) != 0) pid = -1;
+    int error = 0;
+    if (ok) error = posix_spawnp(&pid, r.program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (pid <= 0) return -1;
+    if (!ok || error != 0 || pid <= 0) return error > 0 ? -error : -1;
     if (!r.wait) unwaited_.push_back(pid);
     return static_cast<int>(pid);
   }
@@ -92,6 +93,11 @@ SpawnLauncher& spawner() {
 int RecordingLauncher::spawn(const LaunchRequest& request) {
   launches.push_back(request);
   if (failSpawn) return -1;
+  if (!failWith.empty()) {
+    const int error = failWith.front();
+    failWith.erase(failWith.begin());
+    if (error > 0) return -error;
+  }
   return static_cast<int>(launches.size());
 }
 

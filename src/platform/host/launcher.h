@@ -18,8 +18,10 @@ struct LaunchRequest {
 class Launcher {
  public:
   virtual ~Launcher() = default;
-  // Starts the program; a child number > 0, or -1 when it could not start.
-  // A child started without wait is reaped by reap().
+  // Starts the program; a child number > 0, or minus the error number when
+  // it could not start (-ENOEXEC: the file is no program the system runs;
+  // -1 when the cause is unknown). A child started without wait is reaped
+  // by reap().
   virtual int spawn(const LaunchRequest& request) = 0;
   // True once the child has ended; *status is its exit code, or 128 + the
   // signal number that ended it.
@@ -41,7 +43,8 @@ class RecordingLauncher final : public Launcher {
 
   std::vector<LaunchRequest> launches;
   int exitCode = 0;
-  bool failSpawn = false;  // spawn gives -1
+  bool failSpawn = false;    // spawn gives -1
+  std::vector<int> failWith;  // the next spawns, in order, give minus these error numbers
 };
 
 enum class LaunchBackend {

@@ -2,10 +2,12 @@
 #include "platform/launch/launch.h"
 #include "platform/launch/launch_hooks.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -89,34 +91,55 @@ std::string canonical(const std::string& host) {
 struct Found {
   std::string path;    // canonical host path
   std::string folder;  // its folder
-  bool executable = false;
+  bool marked = false;    // it has the executable bit
+  bool runnable = false;  // and the system runs it itself
 };
 
-// A regular file of that engine name inside the program folder.
+bool below(const std::string& file, const std::string& folder) {
+  return !folder.empty() && file.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
+// An ELF image or a "#!" script: copies from FAT, exFAT or NTFS mark every
+// document executable, and exec refuses those.
+bool runnableProgram(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char head[4] = {};
+  struct stat st;
+  const ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, head, sizeof head) : -1;
+  close(fd);
+  return (n == 4 && std::memcmp(head, "\x7F" "ELF", 4) == 0) || (n >= 2 && head[0] == '#' && head[1] == '!');
+}
+
+// A regular file of that engine name inside the program folder, the game
+// folder's root. Under the overlay the user folder stands over the game
+// folder, but only for the files it really holds.
 bool findInside(const std::string& name, const char* base, Found* out, const char** why) {
   std::string host;
   if (FILEhostPath(name.c_str(), HostPathRead, &host, base) != HostPathFound) {
     *why = "not found in the program folder";
     return false;
   }
-  std::string programHost;
-  if (FILEhostPath(ProgramFolder, HostPathRead, &programHost) != HostPathFound) {
+  const std::string game = canonical(HostGameFolder);
+  if (game.empty()) {
     *why = "no program folder";
     return false;
   }
-  const std::string file = canonical(host), folder = canonical(programHost);
+  const bool fromUser = FILEoverlayActive() && below(host, HostUserFolder);
+  const std::string file = canonical(host);
   struct stat st;
-  if (file.empty() || folder.empty() || stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (file.empty() || stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     *why = "not a regular file";
     return false;
   }
-  if (file.compare(0, folder.size() + 1, folder + "/") != 0) {
+  if (!below(file, game) && !(fromUser && below(file, canonical(HostUserFolder)))) {
     *why = "outside the program folder";
     return false;
   }
   out->path = file;
   out->folder = file.substr(0, file.rfind('/'));
-  out->executable = access(file.c_str(), X_OK) == 0;
+  out->marked = access(file.c_str(), X_OK) == 0;
+  out->runnable = out->marked && runnableProgram(file);
   return true;
 }
 
@@ -155,10 +178,22 @@ void drainMessages(std::deque<HostMsg>* kept) {
   }
 }
 
+// A found file handed to the desktop's opener.
+LaunchRequest asDocument(const char* routine, const Found& f, bool wait) {
+  return {routine, "xdg-open", {"xdg-open", f.path}, f.folder, wait};
+}
+
 int start(LaunchRequest r, bool wait) {
   Launcher& launcher = HOSTlauncher();
   r.wait = wait;
-  const int child = launcher.spawn(r);
+  int child = launcher.spawn(r);
+  if (child == -ENOEXEC && r.program != "xdg-open") {
+    // Looked like a program but the system cannot run it: a document after all.
+    const std::string path = r.program;
+    r.program = "xdg-open";
+    r.argv = {"xdg-open", path};
+    child = launcher.spawn(r);
+  }
   if (child < 0) return refuse(r.routine.c_str(), r.program, "could not start");
   if (!wait) return 0;
   std::deque<HostMsg> kept;
@@ -187,13 +222,9 @@ int openRoutine(const char* routine, const char* program, const char* arguments,
   Found f;
   const char* why = "";
   if (!findInside(target, base.c_str(), &f, &why)) return refuse(routine, target, why);
+  if (!f.runnable) return start(asDocument(routine, f, wait), wait);
   LaunchRequest r{routine, f.path, {f.path}, f.folder, wait};
-  if (f.executable) {
-    if (!convertArguments(args.c_str(), &r.argv)) return refuse(routine, target, "bad text");
-  } else {
-    r.program = "xdg-open";
-    r.argv = {"xdg-open", f.path};
-  }
+  if (!convertArguments(args.c_str(), &r.argv)) return refuse(routine, target, "bad text");
   return start(std::move(r), wait);
 }
 
@@ -215,7 +246,8 @@ int runRoutine(const char* routine, const char* program, const char* arguments, 
     found = findInside(exe, base.c_str(), &f, &why);
   }
   if (!found) return refuse(routine, name, why);
-  if (!f.executable) return refuse(routine, name, "not executable");
+  if (!f.marked) return refuse(routine, name, "not executable");
+  if (!f.runnable) return start(asDocument(routine, f, wait), wait);
   LaunchRequest r{routine, f.path, {f.path}, f.folder, wait};
   if (!convertArguments(args.c_str(), &r.argv)) return refuse(routine, name, "bad text");
   return start(std::move(r), wait);

@@ -200,9 +200,7 @@ TEST_F(ArchiveTest, MalformedTablesGiveTheirCodes) {
     TESTwriteFile(host("bad.fpk"), c.bytes);
     EXPECT_EQ(mountAt("bad.fpk", 0), 0) << c.what;
     EXPECT_EQ(FileLastError, c.code) << c.what;
-    if (std::string(c.what) != "self-nesting") {
-      EXPECT_EQ(FpkSlotTable[0].entries, nullptr) << c.what;
-    }
+    EXPECT_EQ(FpkSlotTable[0].entries, nullptr) << c.what;
     FPKunmountAll();
   }
   TESTwriteFile(host("good.fpk"), good);
@@ -213,6 +211,65 @@ TEST_F(ArchiveTest, MalformedTablesGiveTheirCodes) {
   // The last slot still takes a plain archive.
   EXPECT_EQ(mountAt("good.fpk", 63), 1);
   EXPECT_TRUE(found("P\\a.txt", 63));
+}
+
+int filledSlots() {
+  int n = 0;
+  for (const FpkSlot& s : FpkSlotTable) n += s.entries != nullptr ? 1 : 0;
+  return n;
+}
+
+// Nested archives must lie inside their entries, past their parent's start;
+// a refused nesting releases every slot its mount filled.
+TEST_F(ArchiveTest, NestedArchivesOutsideTheirEntriesAreRefusedAndReleased) {
+  FpkWriter inner("Q\\");
+  inner.add("in.txt", "inside");
+  const std::vector<uint8_t> good = FpkWriter("P\\").add("a.txt", "a").nest("X.FPK", inner).bytes();
+  const uint32_t hs = FPKTgetU32(good, 8);
+  const size_t xEntry = hs + 24;  // a.txt sorts before X.FPK
+  auto patched = [&](size_t at, uint32_t v) {
+    std::vector<uint8_t> b = good;
+    FPKTputU32(b, at, v);
+    return b;
+  };
+  // Every entry an archive at the parent's own offset: each would mount the
+  // whole index again, into every slot.
+  std::vector<uint8_t> selfNesting = FpkWriter().add("A.FPK", "a").add("B.FPK", "b").add("C.FPK", "c").bytes();
+  for (uint32_t i = 0; i < 3; ++i) {
+    FPKTputU32(selfNesting, FPKTgetU32(selfNesting, 8) + 24 * i + 4, 0);
+    FPKTputU32(selfNesting, FPKTgetU32(selfNesting, 8) + 24 * i + 8, static_cast<uint32_t>(selfNesting.size()));
+  }
+  // An inner archive whose own nested entry points at the inner's start.
+  std::vector<uint8_t> innerSelf = FpkWriter("R\\").add("Y.FPK", "y").bytes();
+  FPKTputU32(innerSelf, FPKTgetU32(innerSelf, 8) + 4, 0);
+  FPKTputU32(innerSelf, FPKTgetU32(innerSelf, 8) + 8, static_cast<uint32_t>(innerSelf.size()));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint32_t code;
+  } cases[] = {
+      {"nested at the parent's offset", selfNesting, 243},
+      {"nested in a nested one at its offset", FpkWriter().add("a.txt", "a").add("X.FPK", innerSelf).bytes(), 243},
+      {"entry too short for its index", patched(xEntry + 8, 30), 241},
+      {"entry past the end of the file", patched(xEntry + 8, 4000), 243},
+      {"entry starting past the end", patched(xEntry + 4, 0x7FFFFFFF), 243},
+  };
+  FpkWriter().add("keep.txt", "kept").write(host("keep.fpk"));
+  for (const Case& c : cases) {
+    FPKunmountAll();
+    ASSERT_EQ(mountAt("keep.fpk", 0), 1);
+    ASSERT_EQ(filledSlots(), 1);
+    TESTwriteFile(host("bad.fpk"), c.bytes);
+    EXPECT_EQ(mountAt("bad.fpk", 1), 0) << c.what;
+    EXPECT_EQ(FileLastError, c.code) << c.what;
+    EXPECT_EQ(filledSlots(), 1) << c.what;  // only the archive mounted before
+    EXPECT_EQ(load("keep.txt"), "kept") << c.what;
+    EXPECT_EQ(load("P\\a.txt"), "<32>") << c.what;
+  }
+  // The unpatched archive mounts whole.
+  TESTwriteFile(host("good.fpk"), good);
+  EXPECT_EQ(mountAt("good.fpk", 1), 2);
+  EXPECT_EQ(load("P\\Q\\in.txt"), "inside");
 }
 
 TEST_F(ArchiveTest, AnEntryPastTheEndExistsButFailsToLoad) {

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/launch/launch.h"
 #include "platform/host/main_window.h"
 #include "platform/host/msgbox.h"
+#include "platform/files/hostpath.h"
 #include "platform/host/launcher.h"
 #include "support/files_fixture.h"
 
@@ -31,6 +34,7 @@ class LaunchTest : public FilesTest {
     rec().launches.clear();
     rec().exitCode = 0;
     rec().failSpawn = false;
+    rec().failWith.clear();
     SYSsetDebugLogSink([this](int, uint32_t, const std::string& text) { log.push_back(text); });
     root = fs::canonical(game.path()).string();
     put("tool.exe", "#!/bin/true\n");
@@ -229,6 +233,102 @@ TEST_F(LaunchTest, Policy) {
   EXPECT_EQ(SHELLreadRegValueA(nullptr, nullptr, nullptr, "HKEY_CLASSES_ROOT\\http\\shell\\open\\command\\"), 0);
 }
 
+// A read-only game folder puts the user folder over it: the game's own files
+// still launch from the game folder, the user folder's only where it holds them.
+TEST_F(LaunchTest, ReadOnlyGameFolderLaunchesItsOwnFiles) {
+  TempDir data;
+  ScopedEnv home("XDG_DATA_HOME", data.str().c_str());
+  TESTdenyAccess(W_OK);  // even as root
+  ASSERT_EQ(SYSinitEnvironment(), 1);
+  ASSERT_TRUE(FILEoverlayActive());
+  fs::create_directories(HostUserFolder + "/docs");
+  const std::string mine = fs::canonical(HostUserFolder).string();
+  std::ofstream(mine + "/docs/mine.txt") << "mine";
+  fs::create_symlink("/etc/hostname", mine + "/docs/out.txt");
+  struct Case {
+    const char* routine;
+    const char* target;
+    std::string path;  // empty: refused
+  } cases[] = {
+      {"open", "docs\\readme.txt", root + "/docs/readme.txt"},
+      {"open", "Q:\\GAME\\docs\\readme.txt", root + "/docs/readme.txt"},
+      {"run", "tool", root + "/tool.exe"},
+      {"open", "bin\\helper.exe", root + "/bin/helper.exe"},
+      {"open", "docs\\mine.txt", mine + "/docs/mine.txt"},
+      {"open", "docs\\out.txt", ""},  // the user folder's link leads outside
+  };
+  for (const auto& c : cases) {
+    rec().launches.clear();
+    log.clear();
+    const int r = std::string(c.routine) == "run" ? SHELLrun(MainWindow, c.target, "", 1)
+                                                  : SHELLopen(MainWindow, c.target, "", 1);
+    EXPECT_EQ(r, 0);
+    if (c.path.empty()) {
+      EXPECT_TRUE(rec().launches.empty()) << c.target;
+      EXPECT_EQ(log.size(), 1u) << c.target;
+      continue;
+    }
+    ASSERT_EQ(rec().launches.size(), 1u) << c.target << (log.empty() ? "" : log[0]);
+    EXPECT_EQ(last().argv.back(), c.path) << c.target;
+  }
+}
+
+// Copies from FAT, exFAT or NTFS mark documents executable: only an ELF
+// image or a "#!" script runs, and what exec still refuses goes to the opener.
+TEST_F(LaunchTest, OnlyRealProgramsRun) {
+  std::string elf = "\x7F" "ELF";
+  elf += std::string(60, '\0');
+  put("bin/prog", elf);
+  put("docs/notes.txt", "notes");
+  put("docs/plain.sh", "#!/bin/sh\n");  // a script without the bit stays a document
+  for (const char* x : {"bin/prog", "docs/notes.txt"})
+    fs::permissions(host(x), fs::perms::owner_all, fs::perm_options::add);
+  struct Case {
+    const char* routine;
+    const char* target;
+    std::string program;
+    std::string file;
+  } cases[] = {
+      {"open", "docs\\notes.txt", "xdg-open", root + "/docs/notes.txt"},
+      {"openWait", "docs\\notes.txt", "xdg-open", root + "/docs/notes.txt"},
+      {"run", "docs\\notes.txt", "xdg-open", root + "/docs/notes.txt"},
+      {"runWait", "docs\\notes.txt", "xdg-open", root + "/docs/notes.txt"},
+      {"open", "docs\\plain.sh", "xdg-open", root + "/docs/plain.sh"},
+      {"open", "bin\\prog", root + "/bin/prog", root + "/bin/prog"},
+      {"run", "bin\\prog", root + "/bin/prog", root + "/bin/prog"},
+      {"open", "bin\\helper.exe", root + "/bin/helper.exe", root + "/bin/helper.exe"},  // "#!"
+  };
+  for (const auto& c : cases) {
+    rec().launches.clear();
+    const std::string r = c.routine;
+    const char* t = c.target;
+    if (r == "open") SHELLopen(MainWindow, t, "", 1);
+    else if (r == "openWait") SHELLopenWait(MainWindow, t, "", 1);
+    else if (r == "run") SHELLrun(MainWindow, t, "", 1);
+    else SHELLrunWait(MainWindow, t, "", 1);
+    ASSERT_EQ(rec().launches.size(), 1u) << r << " " << t;
+    EXPECT_EQ(last().program, c.program) << r << " " << t;
+    EXPECT_EQ(last().argv.back(), c.file) << r << " " << t;
+    EXPECT_EQ(last().wait, r.find("Wait") != std::string::npos) << r << " " << t;
+  }
+  // A program exec will not run after all is opened instead; other failures are refusals.
+  rec().launches.clear();
+  rec().exitCode = 4;
+  rec().failWith = {ENOEXEC};
+  EXPECT_EQ(SHELLrunWait(MainWindow, "bin\\prog", "-x", 1), 4);
+  ASSERT_EQ(rec().launches.size(), 2u);
+  EXPECT_EQ(rec().launches[0].program, root + "/bin/prog");
+  EXPECT_EQ(rec().launches[1].argv, (Strings{"xdg-open", root + "/bin/prog"}));
+  EXPECT_EQ(rec().launches[1].workingFolder, root + "/bin");
+  EXPECT_TRUE(rec().launches[1].wait);
+  EXPECT_TRUE(log.empty());
+  rec().launches.clear();
+  rec().failWith = {ENOENT};
+  EXPECT_EQ(SHELLopenWait(MainWindow, "bin\\prog", "", 1), 0);
+  EXPECT_EQ(rec().launches.size(), 1u);
+  EXPECT_EQ(log.size(), 1u);
+}
+
 TEST_F(LaunchTest, AProgramThatCannotStartGivesZero) {
   rec().failSpawn = true;
   rec().exitCode = 5;
@@ -257,6 +357,11 @@ TEST_F(LaunchTest, ARealRunThroughTheSpawningBackend) {
   EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);  // no child left, not even a zombie
   EXPECT_EQ(errno, ECHILD);
   EXPECT_EQ(fs::current_path(), before);
+
+  // A file that only looks like a program: the backend says exec refused it.
+  put("bin/fake", std::string("\x7F" "ELF") + "not really");
+  fs::permissions(host("bin/fake"), fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(HOSTlauncher().spawn({"test", host("bin/fake"), {host("bin/fake")}, "", true}), -ENOEXEC);
 }
 
 }  // namespace
