@@ -9,6 +9,7 @@
 #include "shared/pacing.h"
 #include "app/window.h"
 #include "platform/display/display.h"
+#include "platform/host/audio.h"
 #include "platform/host/host.h"
 #include "platform/host/input_devices.h"
 #include "platform/input/input.h"
@@ -18,6 +19,7 @@
 #include "scene/cells/composition.h"
 #include "scene/text/fonts.h"
 #include "shared/registers.h"
+#include "shared/settings.h"
 #include "script/vm/random.h"
 #include "script/vm/vm.h"
 #include "shared/arith.h"
@@ -29,6 +31,7 @@ int64_t LogicalFrameCount;
 
 int SYSstart(int keepScripts) {
   SoundAvailable = 0;
+  HOSTsetAudioFrames(HOSTsettings().audioFrames);
   if (DSLcreate(MainWindow, 2048)) SoundAvailable = 1;
   OGGstartup();
   if (!DXGLinit(MainWindow, 800, 600, 32, FullScreenFlag ? 0x304u : 0x300u)) return 0;

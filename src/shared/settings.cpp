@@ -54,6 +54,17 @@ bool HOSTreadEnvironment() {
   if ((v = std::getenv("QARN_FRAMES")) && *v) {
     if (parseNumber("QARN_FRAMES", v, 0, 0x7FFFFFFFLL, &n)) s.quitAfterFrames = static_cast<long>(n); else ok = false;
   }
+  if ((v = std::getenv("QARN_AUDIO_FRAMES")) && *v) {
+    long long frames = 0;
+    if (!parseNumber("QARN_AUDIO_FRAMES", v, 256, 4096, &frames)) {
+      ok = false;
+    } else if ((frames & (frames - 1)) != 0) {
+      std::fprintf(stderr, "qarn: QARN_AUDIO_FRAMES must be a power of two, not \"%s\"\n", v);
+      ok = false;
+    } else {
+      s.audioFrames = static_cast<int>(frames);
+    }
+  }
   if ((v = std::getenv("QARN_SCREENSHOT"))) s.screenshotPath = v;
   if ((v = std::getenv("QARN_DUMP_REGISTERS"))) s.dumpRegistersPath = v;
   if ((v = std::getenv("QARN_LOG"))) s.logPath = v;

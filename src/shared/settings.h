@@ -13,6 +13,7 @@ struct HostSettings {
   std::string screenshotPath;     // QARN_SCREENSHOT=FILE.png, written at exit
   std::string dumpRegistersPath;  // QARN_DUMP_REGISTERS=FILE, written at exit
   std::string logPath;            // QARN_LOG=FILE, the debug-log sink
+  int audioFrames = 512;          // QARN_AUDIO_FRAMES=N: the sound device's buffer, 256-4096, a power of two
 };
 
 // The settings in force. Tests may change them before starting the engine.

@@ -173,6 +173,10 @@ TEST_F(BinaryTest, EveryFailureSaysWhyOnOneLine) {
        "_system.zjs does not compile: "},
       {"QARN_HEADLESS=yes", [&](auto& env, auto&) { env["QARN_HEADLESS"] = "yes"; }, 2, "QARN_HEADLESS must be 0 or 1"},
       {"QARN_HEADLESS=2", [&](auto& env, auto&) { env["QARN_HEADLESS"] = "2"; }, 2, "QARN_HEADLESS must be 0 or 1"},
+      {"QARN_AUDIO_FRAMES=1000", [&](auto& env, auto&) { env["QARN_AUDIO_FRAMES"] = "1000"; }, 2,
+       "QARN_AUDIO_FRAMES must be a power of two"},
+      {"QARN_AUDIO_FRAMES=8192", [&](auto& env, auto&) { env["QARN_AUDIO_FRAMES"] = "8192"; }, 2,
+       "QARN_AUDIO_FRAMES must be a number from 256 to 4096"},
       {"screenshot in a missing folder", [&](auto& env, auto&) { env["QARN_SCREENSHOT"] = file("none/shot.png"); }, 3,
        "cannot write the screenshot"},
       // A FIFO with no reader once held the exit for ever.

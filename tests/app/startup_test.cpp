@@ -20,6 +20,8 @@
 #include "scene/text/text_settings.h"
 #include "shared/registers.h"
 #include "script/vm/vm.h"
+#include "platform/host/audio.h"
+#include "shared/settings.h"
 #include "support/engine_fixture.h"
 #include "support/files_fixture.h"
 #include "support/fpk_writer.h"
@@ -120,6 +122,15 @@ TEST_F(StartupTest, OrderOfMountsStartAndEnd) {
   // Three frames ran, then the fourth saw the quit register.
   EXPECT_EQ(LogicalFrameCount, 3);
   EXPECT_EQ(EngineRunning, 0);
+}
+
+TEST_F(StartupTest, TheSoundDeviceBufferFollowsTheSetting) {
+  HOSTsettings().audioFrames = 2048;
+  EXPECT_EQ(runEngine(0), ExitNormal);
+  EXPECT_EQ(HOSTaudioFrames(), 2048);
+  HOSTsettings().audioFrames = 512;
+  EXPECT_EQ(runEngine(0), ExitNormal);
+  EXPECT_EQ(HOSTaudioFrames(), 512);
 }
 
 TEST_F(StartupTest, SavedSettingsAreTakenBeforeTheWindow) {

@@ -10,6 +10,7 @@
 namespace {
 
 std::atomic<AudioBackend> chosen{AudioBackend::Automatic};
+std::atomic<int> deviceFrames{AudioDefaultFrames};
 
 class ManualAudio;
 std::mutex pumpMutex;
@@ -44,6 +45,9 @@ bool validSpec(const AudioSpec& s) {
 void HOSTsetAudioBackend(AudioBackend backend) { chosen = backend; }
 AudioBackend HOSTaudioBackend() { return chosen; }
 
+void HOSTsetAudioFrames(int frames) { deviceFrames = frames; }
+int HOSTaudioFrames() { return deviceFrames; }
+
 std::unique_ptr<AudioOutput> HOSTopenAudio(const AudioSpec& spec, AudioRenderFn render, void* context) {
   if (!validSpec(spec) || !render) return nullptr;
   AudioBackend b = chosen;
@@ -51,7 +55,7 @@ std::unique_ptr<AudioOutput> HOSTopenAudio(const AudioSpec& spec, AudioRenderFn 
     b = HOSTsettings().headless || HOSTisHeadless() ? AudioBackend::Null : AudioBackend::Sdl;
   switch (b) {
     case AudioBackend::Sdl:
-      return HOSTopenSdlAudio(spec, render, context);
+      return HOSTopenSdlAudio(spec, render, context, deviceFrames);
     case AudioBackend::Null:
       return HOSTopenNullAudio(spec, render, context);
     case AudioBackend::Manual: {

@@ -21,7 +21,19 @@ using AudioRenderFn = void (*)(void* context, uint8_t* out, int frames);
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
+  // Frames the device pulls per call (0: no fixed size).
+  virtual int bufferFrames() const { return 0; }
 };
+
+// The SDL device's buffer in frames: 512 (11.6 ms at 44100 Hz) keeps effects
+// quick; a slow machine that crackles takes a larger one. Powers of two from
+// 256 to 4096; anything else means the default.
+inline constexpr int AudioDefaultFrames = 512;
+inline constexpr int AudioMinFrames = 256;
+inline constexpr int AudioMaxFrames = 4096;
+// The buffer size the next SDL device asks for (the default until set).
+void HOSTsetAudioFrames(int frames);
+int HOSTaudioFrames();
 
 enum class AudioBackend {
   Automatic,  // the null device when headless, else SDL2
@@ -42,5 +54,6 @@ std::unique_ptr<AudioOutput> HOSTopenAudio(const AudioSpec& spec, AudioRenderFn 
 std::vector<uint8_t> HOSTpumpAudio(int frames);
 
 // Back-end constructors (audio.cpp chooses among them).
-std::unique_ptr<AudioOutput> HOSTopenSdlAudio(const AudioSpec& spec, AudioRenderFn render, void* context);
+std::unique_ptr<AudioOutput> HOSTopenSdlAudio(const AudioSpec& spec, AudioRenderFn render, void* context,
+                                              int frames = AudioDefaultFrames);
 std::unique_ptr<AudioOutput> HOSTopenNullAudio(const AudioSpec& spec, AudioRenderFn render, void* context);

@@ -17,12 +17,13 @@ class SdlAudio final : public AudioOutput {
     if (device_) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  bool open(const AudioSpec& spec) {
+  int bufferFrames() const override { return frames_; }
+  bool open(const AudioSpec& spec, int frames) {
     SDL_AudioSpec want{}, have{};
     want.freq = spec.rate;
     want.format = spec.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(spec.channels);
-    want.samples = 1024;
+    want.samples = static_cast<Uint16>(frames);
     want.callback = &SdlAudio::callback;
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -30,6 +31,9 @@ class SdlAudio final : public AudioOutput {
       std::fprintf(stderr, "qarn: no audio device (%s)\n", SDL_GetError());
       return false;
     }
+    // No changes are allowed, so SDL buffers to the size asked for whatever
+    // the hardware's period.
+    frames_ = have.samples;
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -43,17 +47,25 @@ class SdlAudio final : public AudioOutput {
   AudioRenderFn render_;
   void* context_;
   int frameBytes_;
+  int frames_ = 0;
   SDL_AudioDeviceID device_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> HOSTopenSdlAudio(const AudioSpec& spec, AudioRenderFn render, void* context) {
+namespace {
+bool validFrames(int frames) {
+  return frames >= AudioMinFrames && frames <= AudioMaxFrames && (frames & (frames - 1)) == 0;
+}
+}  // namespace
+
+std::unique_ptr<AudioOutput> HOSTopenSdlAudio(const AudioSpec& spec, AudioRenderFn render, void* context, int frames) {
+  if (!validFrames(frames)) frames = AudioDefaultFrames;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "qarn: no audio (%s)\n", SDL_GetError());
     return nullptr;
   }
   auto out = std::make_unique<SdlAudio>(render, context, spec.channels * spec.bits / 8);
-  if (!out->open(spec)) return nullptr;  // the destructor quits the subsystem
+  if (!out->open(spec, frames)) return nullptr;  // the destructor quits the subsystem
   return out;
 }

@@ -95,13 +95,15 @@ constexpr PrimaryFormat kPrimaryFormats[] = {
     {0x10000, 96000, 1, 8},  {0x20000, 96000, 2, 8},  {0x40000, 96000, 1, 16}, {0x80000, 96000, 2, 16},
 };
 
-// Makes the channel's mixer buffer from its dataBytes and format.
-int makeBuffer(int ch) {
+// Makes the channel's mixer buffer from its dataBytes and format, filled from
+// `initial` when given (else silent).
+int makeBuffer(int ch, const void* initial) {
   SoundChannel& c = SoundChannelTable[ch];
   const WaveFormat& f = c.format;
   const bool pcm = f.tag == WaveFormatPcm ||
                    (f.tag == WaveFormatExtensible && DSLmemEqual(f.subFormat, WaveSubtypePcm, 16));
-  if (!pcm || !MIXcreateBuffer(ch, f.channels, f.bitsPerSample, static_cast<int>(f.samplesPerSec), c.dataBytes))
+  if (!pcm ||
+      !MIXcreateFilledBuffer(ch, f.channels, f.bitsPerSample, static_cast<int>(f.samplesPerSec), c.dataBytes, initial))
     return 0;
   c.buffer = 1;
   return 1;
@@ -210,13 +212,14 @@ int DSLloadTable(int ch, const char* name) {
     c.name[sizeof c.name - 1] = 0;
   }
   if (!DSLreadWave(ch)) return 0;
-  if (!makeBuffer(ch)) {
+  // The sound is copied into its buffer before the mixer sees it, so a long
+  // sound never holds up the render thread.
+  if (!makeBuffer(ch, c.image + c.dataOffset)) {
     FILEfree(c.image);
     c.image = nullptr;
     message("DSLloadTable : CreateSoundBuffer  error\n");
     return 0;
   }
-  MIXwrite(ch, 0, c.image + c.dataOffset, c.dataBytes);
   FILEfree(c.image);
   c.image = nullptr;
   return 1;
@@ -227,7 +230,7 @@ int DSLcreateStream(int ch) {
   SoundChannel& c = SoundChannelTable[ch];
   releaseBuffer(ch);
   c.name[0] = 0;
-  if (!makeBuffer(ch)) {
+  if (!makeBuffer(ch, nullptr)) {
     message("DSLloadTable : CreateSoundBuffer  error\n");
     return 0;
   }

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 
 struct Channel {
   bool exists = false;
+  uint32_t generation = 0;  // tells a write that its buffer was replaced
   std::vector<uint8_t> data;
   int channels = 0, bits = 0, rate = 0, blockAlign = 0;
   uint32_t frames = 0;
@@ -24,9 +27,12 @@ struct Channel {
 
 struct MovieStream {
   bool open = false, paused = false;
+  uint32_t generation = 0;
   int rate = 0, channels = 0;
-  std::vector<int16_t> fifo;  // interleaved, read from `head`
-  size_t head = 0;
+  // A ring of `capacity` interleaved frames made at open, so neither a push
+  // nor the render path allocates.
+  std::unique_ptr<int16_t[]> ring;
+  size_t capacity = 0, head = 0, queued = 0;  // in frames
   uint64_t frac = 0;  // 32.32 position inside the current source frame
   int64_t played = 0;
   float gainL = 1.0f, gainR = 1.0f;
@@ -35,11 +41,13 @@ struct MovieStream {
 struct Mixer {
   std::mutex mutex;
   int rate = 44100, channels = 2, bits = 16;
+  uint32_t generation = 0;
+  uint32_t largestLockedCopy = 0;
   Channel ch[MixChannelCount];
   MovieStream movie[MixMovieStreamCount];
   MixChannelReport reports[MixChannelCount] = {};
   MixBlockHook hook = nullptr;
-  std::vector<float> acc;
+  float acc[MixBlockFrames * 2] = {};
 };
 
 Mixer& mixer() {
@@ -49,6 +57,10 @@ Mixer& mixer() {
 
 bool validCh(int ch) { return ch >= 0 && ch < MixChannelCount; }
 bool validSlot(int s) { return s >= 0 && s < MixMovieStreamCount; }
+
+void noteLockedCopy(Mixer& m, size_t bytes) {
+  m.largestLockedCopy = std::max(m.largestLockedCopy, static_cast<uint32_t>(bytes));
+}
 
 void updateGains(Channel& c) {
   const float g = MIXgainOf(c.volume);
@@ -138,9 +150,8 @@ void mixMovie(Mixer& m, MovieStream& s, float* acc, int frames) {
   const uint64_t step = (static_cast<uint64_t>(s.rate) << 32) / static_cast<uint64_t>(m.rate);
   const size_t sc = static_cast<size_t>(s.channels);
   for (int i = 0; i < frames; ++i) {
-    const size_t avail = (s.fifo.size() - s.head) / sc;
-    if (avail == 0) break;  // underrun: silence, the clock waits
-    const int16_t* f = &s.fifo[s.head];
+    if (s.queued == 0) break;  // underrun: silence, the clock waits
+    const int16_t* f = &s.ring[s.head * sc];
     float l = f[0], r = sc == 2 ? f[1] : f[0];
     l *= s.gainL;
     r *= s.gainR;
@@ -153,64 +164,108 @@ void mixMovie(Mixer& m, MovieStream& s, float* acc, int frames) {
     s.frac += step;
     size_t used = static_cast<size_t>(s.frac >> 32);
     s.frac &= 0xFFFFFFFFu;
-    used = std::min(used, avail);
-    s.head += used * sc;
+    used = std::min(used, s.queued);
+    s.head = (s.head + used) % s.capacity;
+    s.queued -= used;
     s.played += static_cast<int64_t>(used);
   }
-  if (s.head > 65536 && s.head * 2 > s.fifo.size()) {
-    s.fifo.erase(s.fifo.begin(), s.fifo.begin() + static_cast<long>(s.head));
-    s.head = 0;
+}
+
+void renderBlock(Mixer& m, uint8_t* out, int frames) {
+  const size_t n = static_cast<size_t>(frames) * static_cast<size_t>(m.channels);
+  std::fill(m.acc, m.acc + n, 0.0f);
+  for (int i = 0; i < MixChannelCount; ++i) {
+    Channel& c = m.ch[i];
+    m.reports[i] = MixChannelReport{};
+    if (!c.exists || !c.playing) continue;
+    mixChannel(m, i, m.acc, frames);
+    m.reports[i].playing = c.playing;
+    m.reports[i].cursor = static_cast<uint32_t>(c.pos >> 32);
+    m.reports[i].frames = c.frames;
   }
+  for (auto& s : m.movie)
+    if (s.open && !s.paused) mixMovie(m, s, m.acc, frames);
+  if (m.bits == 16) {
+    for (size_t i = 0; i < n; ++i) {
+      const float v = std::clamp(m.acc[i], -32768.0f, 32767.0f);
+      const int16_t s = static_cast<int16_t>(std::lrint(v));
+      std::memcpy(out + i * 2, &s, 2);
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      const float v = std::clamp(m.acc[i], -32768.0f, 32767.0f);
+      out[i] = static_cast<uint8_t>((static_cast<int>(std::lrint(v)) >> 8) + 128);
+    }
+  }
+  if (m.hook) m.hook(m.reports);
+}
+
+// Takes every channel and stream out of the mixer, so that their memory is
+// freed after the mutex is released.
+struct Detached {
+  Channel ch[MixChannelCount];
+  MovieStream movie[MixMovieStreamCount];
+};
+void detachAll(Mixer& m, Detached& d) {
+  for (int i = 0; i < MixChannelCount; ++i) std::swap(d.ch[i], m.ch[i]);
+  for (int i = 0; i < MixMovieStreamCount; ++i) std::swap(d.movie[i], m.movie[i]);
 }
 
 }  // namespace
 
 void MixNotifyQueue::post(int index) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_) return;
-    entries_.push_back(index);
+  if (closed_.load(std::memory_order_acquire)) return;
+  const uint32_t h = head_.load(std::memory_order_relaxed);
+  if (h - tail_.load(std::memory_order_acquire) >= kCapacity) {
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return;
   }
-  ready_.notify_one();
+  entries_[h % kCapacity] = static_cast<int8_t>(index);
+  head_.store(h + 1, std::memory_order_release);
+  signal_.fetch_add(1, std::memory_order_release);
+  signal_.notify_all();  // a futex wake, and only when someone waits
 }
 
 bool MixNotifyQueue::waitPending() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  ready_.wait(lock, [this] { return closed_ || !entries_.empty(); });
-  return !closed_;
+  for (;;) {
+    // Read the signal first: a post after this read changes it, so the wait
+    // below cannot miss it.
+    const uint32_t seen = signal_.load(std::memory_order_acquire);
+    if (closed_.load(std::memory_order_acquire)) return false;
+    if (head_.load(std::memory_order_acquire) != tail_.load(std::memory_order_acquire)) return true;
+    signal_.wait(seen, std::memory_order_acquire);
+  }
 }
 
 int MixNotifyQueue::tryPop() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (entries_.empty()) return -1;
-  const int v = entries_.front();
-  entries_.pop_front();
+  std::lock_guard<std::mutex> lock(readers_);
+  const uint32_t t = tail_.load(std::memory_order_relaxed);
+  if (head_.load(std::memory_order_acquire) == t) return -1;
+  const int v = entries_[t % kCapacity];
+  tail_.store(t + 1, std::memory_order_release);
   return v;
 }
 
 void MixNotifyQueue::clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  entries_.clear();
+  std::lock_guard<std::mutex> lock(readers_);
+  tail_.store(head_.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 size_t MixNotifyQueue::size() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return entries_.size();
+  std::lock_guard<std::mutex> lock(readers_);
+  return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_relaxed);
 }
 
 void MixNotifyQueue::close() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    closed_ = true;
-    entries_.clear();
-  }
-  ready_.notify_all();
+  closed_.store(true, std::memory_order_release);
+  clear();
+  signal_.fetch_add(1, std::memory_order_release);
+  signal_.notify_all();
 }
 
 void MixNotifyQueue::reopen() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  closed_ = false;
-  entries_.clear();
+  closed_.store(false, std::memory_order_release);
+  clear();
 }
 
 float MIXgainOf(int32_t hundredths) {
@@ -221,20 +276,27 @@ float MIXgainOf(int32_t hundredths) {
 
 void MIXstart(int rate, int channels, int bits) {
   Mixer& m = mixer();
+  auto old = std::make_unique<Detached>();
   std::lock_guard<std::mutex> lock(m.mutex);
   m.rate = rate;
   m.channels = channels;
   m.bits = bits;
-  for (auto& c : m.ch) c = Channel{};
-  for (auto& s : m.movie) s = MovieStream{};
+  m.largestLockedCopy = 0;
+  detachAll(m, *old);
 }
 
 void MIXstop() {
   Mixer& m = mixer();
+  auto old = std::make_unique<Detached>();
   std::lock_guard<std::mutex> lock(m.mutex);
-  for (auto& c : m.ch) c = Channel{};
-  for (auto& s : m.movie) s = MovieStream{};
+  detachAll(m, *old);
   m.hook = nullptr;
+}
+
+uint32_t MIXlargestLockedCopy() {
+  Mixer& m = mixer();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  return m.largestLockedCopy;
 }
 
 int MIXoutputRate() {
@@ -252,52 +314,43 @@ void MIXsetBlockHook(MixBlockHook hook) {
 void MIXrender(void*, uint8_t* out, int frames) {
   Mixer& m = mixer();
   std::lock_guard<std::mutex> lock(m.mutex);
-  const size_t n = static_cast<size_t>(frames) * static_cast<size_t>(m.channels);
-  m.acc.assign(n, 0.0f);
-  for (int i = 0; i < MixChannelCount; ++i) {
-    Channel& c = m.ch[i];
-    m.reports[i] = MixChannelReport{};
-    if (!c.exists || !c.playing) continue;
-    mixChannel(m, i, m.acc.data(), frames);
-    m.reports[i].playing = c.playing;
-    m.reports[i].cursor = static_cast<uint32_t>(c.pos >> 32);
-    m.reports[i].frames = c.frames;
+  const size_t frameBytes = static_cast<size_t>(m.channels * m.bits / 8);
+  // The accumulator is a fixed block, so a longer request goes in blocks.
+  while (frames > 0) {
+    const int n = std::min(frames, MixBlockFrames);
+    renderBlock(m, out, n);
+    out += static_cast<size_t>(n) * frameBytes;
+    frames -= n;
   }
-  for (auto& s : m.movie)
-    if (s.open && !s.paused) mixMovie(m, s, m.acc.data(), frames);
-  if (m.bits == 16) {
-    for (size_t i = 0; i < n; ++i) {
-      const float v = std::clamp(m.acc[i], -32768.0f, 32767.0f);
-      const int16_t s = static_cast<int16_t>(std::lrint(v));
-      std::memcpy(out + i * 2, &s, 2);
-    }
-  } else {
-    for (size_t i = 0; i < n; ++i) {
-      const float v = std::clamp(m.acc[i], -32768.0f, 32767.0f);
-      out[i] = static_cast<uint8_t>((static_cast<int>(std::lrint(v)) >> 8) + 128);
-    }
-  }
-  if (m.hook) m.hook(m.reports);
 }
 
 int MIXcreateBuffer(int ch, int channels, int bits, int rate, uint32_t bytes) {
+  return MIXcreateFilledBuffer(ch, channels, bits, rate, bytes, nullptr);
+}
+
+int MIXcreateFilledBuffer(int ch, int channels, int bits, int rate, uint32_t bytes, const void* initial) {
   if (!validCh(ch)) return 0;
   if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate < 1000 || rate > 192000) return 0;
   const int ba = channels * bits / 8;
   if (bytes == 0 || bytes % static_cast<uint32_t>(ba) != 0 || bytes > 0x0FFFFFFFu) return 0;
-  std::vector<uint8_t> data;
-  data.assign(bytes, bits == 8 ? 0x80 : 0);
+  // Made and filled before the mutex is taken; only the hand-over is locked.
+  Channel fresh;
+  fresh.exists = true;
+  if (initial) {
+    fresh.data.resize(bytes);
+    std::memcpy(fresh.data.data(), initial, bytes);
+  } else {
+    fresh.data.assign(bytes, bits == 8 ? 0x80 : 0);
+  }
+  fresh.channels = channels;
+  fresh.bits = bits;
+  fresh.rate = rate;
+  fresh.blockAlign = ba;
+  fresh.frames = bytes / static_cast<uint32_t>(ba);
   Mixer& m = mixer();
   std::lock_guard<std::mutex> lock(m.mutex);
-  Channel& c = m.ch[ch];
-  c = Channel{};
-  c.exists = true;
-  c.data = std::move(data);
-  c.channels = channels;
-  c.bits = bits;
-  c.rate = rate;
-  c.blockAlign = ba;
-  c.frames = bytes / static_cast<uint32_t>(ba);
+  fresh.generation = ++m.generation;
+  std::swap(fresh, m.ch[ch]);  // the old buffer goes with `fresh`, after the unlock
   return 1;
 }
 
@@ -321,13 +374,28 @@ int MIXhasBuffer(int ch) {
 uint32_t MIXwrite(int ch, uint32_t offset, const void* data, uint32_t count) {
   if (!validCh(ch) || !data) return 0;
   Mixer& m = mixer();
-  std::lock_guard<std::mutex> lock(m.mutex);
-  Channel& c = m.ch[ch];
-  const uint32_t size = static_cast<uint32_t>(c.data.size());
-  if (!c.exists || count == 0 || offset >= size || count > size) return 0;
-  const uint32_t first = std::min(count, size - offset);
-  std::memcpy(c.data.data() + offset, data, first);
-  if (first < count) std::memcpy(c.data.data(), static_cast<const uint8_t*>(data) + first, count - first);
+  const auto* src = static_cast<const uint8_t*>(data);
+  uint32_t size, generation;
+  {
+    std::lock_guard<std::mutex> lock(m.mutex);
+    const Channel& c = m.ch[ch];
+    size = static_cast<uint32_t>(c.data.size());
+    if (!c.exists || count == 0 || offset >= size || count > size) return 0;
+    generation = c.generation;
+  }
+  // Bounded pieces, each under its own hold of the mutex, so that a whole
+  // sound's copy never delays a render block by more than one piece.
+  uint32_t done = 0, at = offset;
+  while (done < count) {
+    const uint32_t n = std::min({count - done, MixCopyChunkBytes, size - at});
+    std::lock_guard<std::mutex> lock(m.mutex);
+    Channel& c = m.ch[ch];
+    if (!c.exists || c.generation != generation) return 0;
+    std::memcpy(c.data.data() + at, src + done, n);
+    noteLockedCopy(m, n);
+    done += n;
+    at = at + n == size ? 0 : at + n;
+  }
   return count;
 }
 
@@ -475,13 +543,16 @@ int MIXgetGains(int ch, float* left, float* right) {
 
 int MIXmovieOpen(int slot, int rate, int channels) {
   if (!validSlot(slot) || rate < 1000 || rate > 192000 || (channels != 1 && channels != 2)) return 0;
+  MovieStream fresh;
+  fresh.open = true;
+  fresh.rate = rate;
+  fresh.channels = channels;
+  fresh.capacity = static_cast<size_t>(std::max(rate, MixMovieMinFrames));
+  fresh.ring = std::make_unique<int16_t[]>(fresh.capacity * static_cast<size_t>(channels));
   Mixer& m = mixer();
   std::lock_guard<std::mutex> lock(m.mutex);
-  MovieStream& s = m.movie[slot];
-  s = MovieStream{};
-  s.open = true;
-  s.rate = rate;
-  s.channels = channels;
+  fresh.generation = ++m.generation;
+  std::swap(fresh, m.movie[slot]);
   return 1;
 }
 
@@ -496,11 +567,25 @@ void MIXmovieClose(int slot) {
 int MIXmoviePush(int slot, const int16_t* frames, int count) {
   if (!validSlot(slot) || !frames || count <= 0) return 0;
   Mixer& m = mixer();
-  std::lock_guard<std::mutex> lock(m.mutex);
-  MovieStream& s = m.movie[slot];
-  if (!s.open) return 0;
-  s.fifo.insert(s.fifo.end(), frames, frames + static_cast<size_t>(count) * static_cast<size_t>(s.channels));
-  return count;
+  size_t done = 0, total = static_cast<size_t>(count);
+  uint32_t generation = 0;
+  // In bounded pieces, as MIXwrite; the ring never grows.
+  while (done < total) {
+    std::lock_guard<std::mutex> lock(m.mutex);
+    MovieStream& s = m.movie[slot];
+    if (!s.open || (done > 0 && s.generation != generation)) break;
+    generation = s.generation;
+    const size_t sc = static_cast<size_t>(s.channels);
+    const size_t tail = (s.head + s.queued) % s.capacity;
+    const size_t n = std::min({total - done, s.capacity - s.queued, s.capacity - tail,
+                               static_cast<size_t>(MixCopyChunkBytes) / (2 * sc)});
+    if (n == 0) break;  // full
+    std::memcpy(&s.ring[tail * sc], frames + done * sc, n * sc * 2);
+    noteLockedCopy(m, n * sc * 2);
+    s.queued += n;
+    done += n;
+  }
+  return static_cast<int>(done);
 }
 
 int64_t MIXmovieQueued(int slot) {
@@ -509,7 +594,7 @@ int64_t MIXmovieQueued(int slot) {
   std::lock_guard<std::mutex> lock(m.mutex);
   const MovieStream& s = m.movie[slot];
   if (!s.open) return 0;
-  return static_cast<int64_t>((s.fifo.size() - s.head) / static_cast<size_t>(s.channels));
+  return static_cast<int64_t>(s.queued);
 }
 
 int64_t MIXmoviePlayed(int slot) {

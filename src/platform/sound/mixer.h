@@ -1,22 +1,38 @@
 // The software mixer under the DirectSound layer: 32 channel buffers, each
 // with its own PCM format, play cursor, loop point, gains and position
 // notifications, and one input stream per movie slot. A device pulls mixed
-// frames through MIXrender; every call here is guarded by one mutex.
+// frames through MIXrender. One mutex guards the mixer's state; the render
+// path takes no other lock and never allocates, and a write or push holds the
+// mutex for one bounded copy (MixCopyChunkBytes) at a time.
 #pragma once
-#include <condition_variable>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 
 inline constexpr int MixChannelCount = 32;
 inline constexpr int MixMovieStreamCount = 8;
 inline constexpr int MixMaxNotifications = 8;
 inline constexpr int32_t MixSilence = -10000;  // hundredths of a decibel
+// Writes and pushes copy at most this many bytes per hold of the mutex.
+inline constexpr uint32_t MixCopyChunkBytes = 16384;
+// MIXrender mixes a longer request in blocks of this many frames.
+inline constexpr int MixBlockFrames = 4096;
 
 // Where the mixer posts the index of every notification position the play
-// cursor passes. The mixer never blocks on it.
+// cursor passes: a fixed ring that the render thread fills without a lock or
+// an allocation, read by one waiting thread. When the ring is full the
+// entries already waiting are kept and the new one is dropped and counted:
+// 256 entries are 32 passes of an eight-segment stream ring, so a drop means
+// the reader has stalled for many seconds, and a stream buffer recovers from
+// it on the next pass. Readers (waitPending, tryPop, clear, size) may run on
+// any thread; they share a mutex of their own that the render thread never
+// takes.
 class MixNotifyQueue {
  public:
+  static constexpr uint32_t kCapacity = 256;
+
+  // The render side; called by the mixer under its mutex (one poster at a time).
   void post(int index);
   // Waits until an entry is waiting or the queue is closed; false when closed.
   bool waitPending();
@@ -26,12 +42,17 @@ class MixNotifyQueue {
   size_t size();
   void close();
   void reopen();
+  // Entries dropped on a full ring since construction.
+  uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<int> entries_;
-  bool closed_ = false;
+  std::atomic<uint32_t> head_{0};    // entries ever posted; written by post only
+  std::atomic<uint32_t> tail_{0};    // entries ever taken; written by readers only
+  std::atomic<uint32_t> signal_{0};  // changes on every post and close, for waiters
+  std::atomic<bool> closed_{false};
+  std::atomic<uint64_t> dropped_{0};
+  int8_t entries_[kCapacity] = {};
+  std::mutex readers_;
 };
 
 // What the last render block did to one channel, for the position bookkeeping.
@@ -61,8 +82,13 @@ void MIXrender(void* context, uint8_t* out, int frames);
 int MIXcreateBuffer(int ch, int channels, int bits, int rate, uint32_t bytes);
 void MIXfreeBuffer(int ch);
 int MIXhasBuffer(int ch);
+// The same with the buffer's first `bytes` bytes copied from `initial`, before
+// the buffer is handed to the mixer (so outside its mutex).
+int MIXcreateFilledBuffer(int ch, int channels, int bits, int rate, uint32_t bytes, const void* initial);
 // Copies count bytes at offset, the part past the end at the start; refuses an
-// offset outside the buffer or a count of 0 or beyond the buffer's size.
+// offset outside the buffer or a count of 0 or beyond the buffer's size. The
+// copy goes in chunks of MixCopyChunkBytes, so rendering goes on in between;
+// 0 when the buffer is freed or replaced before the copy ends.
 uint32_t MIXwrite(int ch, uint32_t offset, const void* data, uint32_t count);
 int MIXplay(int ch, int looping);
 int MIXstopBuffer(int ch);
@@ -95,12 +121,19 @@ float MIXgainOf(int32_t hundredths);
 
 // Movie input streams: 16-bit PCM pushed by the movie decoder, played as it
 // arrives, with a gain and a balance in hundredths of a decibel and a count of
-// source frames played for the movie clock.
+// source frames played for the movie clock. Each holds up to one second of
+// frames (at least MixMovieMinFrames) in a ring made when it opens.
+inline constexpr int MixMovieMinFrames = 65536;
 int MIXmovieOpen(int slot, int rate, int channels);
 void MIXmovieClose(int slot);
-// Appends frames; returns the frames taken (0 when the stream is not open).
+// Appends frames; returns the frames taken: fewer (down to 0) when the ring
+// is full, 0 when the stream is not open.
 int MIXmoviePush(int slot, const int16_t* frames, int count);
 int64_t MIXmovieQueued(int slot);
 int64_t MIXmoviePlayed(int slot);
 int MIXmovieSetGain(int slot, int32_t volume, int32_t balance);
 int MIXmoviePause(int slot, int paused);
+
+// The largest copy in bytes made while holding the mixer's mutex since
+// MIXstart, for the tests of the render lock.
+uint32_t MIXlargestLockedCopy();
