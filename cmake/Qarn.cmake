@@ -34,11 +34,12 @@ function(qarn_test_suite name dir level)
 endfunction()
 
 # fuzz/<name>.cpp defines LLVMFuzzerTestOneInput. With clang it becomes a
-# libFuzzer binary (target fuzz_<name>); in every build it is also a replay
-# test that runs the seeds and a bounded, seeded mutation loop over them.
-# Seeds come from fuzz/corpus/<name>/ (when present) and from the target's
-# optional `qarnFuzzSeeds` generator; `fuzz_replay_<name> --write-seeds DIR`
-# writes them out for the libFuzzer binary.
+# libFuzzer binary (target fuzz_<name>, run for a while by scripts/fuzz.sh);
+# in every build it is also a replay test that runs the seeds and a bounded,
+# seeded mutation loop over them. Seeds come from fuzz/corpus/<name>/ (when
+# present) and from the target's optional `qarnFuzzSeeds` generator;
+# `fuzz_replay_<name> --write-seeds DIR` writes them out for the libFuzzer
+# binary, and `fuzz_replay_<name> FILE` replays one input.
 function(qarn_fuzz name)
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   add_executable(fuzz_replay_${name} ${src} ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp)

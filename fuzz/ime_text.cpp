@@ -10,6 +10,8 @@
 #include "platform/input/ime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A field holds at most ImeFieldTextMax bytes; longer inputs only slow the runs.
+  if (size > 4096) return 0;
   std::string text(reinterpret_cast<const char*>(data), size);
   const std::string z = text.c_str();  // up to the first zero
   const int outSize = size ? data[0] % 64 + 1 : 1;
@@ -21,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IMEescapeInput(big.data(), z.c_str(), static_cast<int>(big.size()));
   IMEescapeText(big.data(), z.c_str(), static_cast<int>(big.size()));
   const int len = static_cast<int>(z.size());
-  for (int off = 0; off <= len; ++off) {
+  // Stepping back walks from the start, so every offset of a long text would
+  // make the run quadratic: both ends whole, the middle sampled.
+  for (int off = 0; off <= len; off += (off < 32 || off >= len - 32) ? 1 : 29) {
     int b, c;
     IMEcharNext(&b, &c, z.c_str(), off);
     IMEcharPrev(&b, &c, z.c_str(), off);
@@ -56,6 +60,6 @@ void qarnFuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
   add("abc#\\def");
   add("\x95\x5C\x5C#\x82");
   add("\xE3\x81\x82\xE3\x81\x84\xF0\x9F\x98\x80x\xC3(");
-  add(std::string(5000, '#'));
+  add(std::string(4000, '#'));
   add(std::string(3000, '\x82'));
 }

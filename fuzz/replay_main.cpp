@@ -1,7 +1,9 @@
 // Replays a fuzz target inside the ordinary test suite: every seed once, then
 // a bounded, deterministic mutation loop over them (bit flips, byte sets,
 // truncations, splices), so that parser hardening is exercised by every test
-// run and under both sanitizer passes even without libFuzzer.
+// run and under both sanitizer passes even without libFuzzer. Arguments are
+// folders of inputs or single inputs.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,16 +22,28 @@ __attribute__((weak)) void qarnFuzzSeeds(std::vector<std::vector<uint8_t>>& out)
 
 namespace {
 
-std::vector<std::vector<uint8_t>> collectSeeds(const char* dir) {
+std::vector<uint8_t> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The generated seeds, then each named file and every file of each named
+// folder (a crashing input can be replayed by its path).
+std::vector<std::vector<uint8_t>> collectSeeds(char** paths, int count) {
   std::vector<std::vector<uint8_t>> seeds;
   if (qarnFuzzSeeds) qarnFuzzSeeds(seeds);
-  std::error_code ec;
-  if (dir && std::filesystem::is_directory(dir, ec)) {
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-      if (!e.is_regular_file()) continue;
-      std::ifstream in(e.path(), std::ios::binary);
-      seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (int i = 0; i < count; ++i) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(paths[i], ec)) {
+      seeds.push_back(readFile(paths[i]));
+      continue;
     }
+    if (!std::filesystem::is_directory(paths[i], ec)) continue;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(paths[i], ec))
+      if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());  // the mutation loop depends on the order
+    for (const auto& f : files) seeds.push_back(readFile(f));
   }
   if (seeds.empty()) seeds.emplace_back();
   return seeds;
@@ -47,7 +61,7 @@ void run(const std::vector<uint8_t>& v) {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--write-seeds") == 0) {
-    auto seeds = collectSeeds(nullptr);
+    auto seeds = collectSeeds(nullptr, 0);
     std::filesystem::create_directories(argv[2]);
     for (size_t i = 0; i < seeds.size(); ++i) {
       std::ofstream out(std::filesystem::path(argv[2]) / ("seed" + std::to_string(i)), std::ios::binary);
@@ -55,7 +69,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  auto seeds = collectSeeds(argc >= 2 ? argv[1] : nullptr);
+  auto seeds = collectSeeds(argv + 1, argc - 1);
   for (const auto& s : seeds) run(s);
 
   const int iterations = std::getenv("QARN_FUZZ_ITERATIONS") ? std::atoi(std::getenv("QARN_FUZZ_ITERATIONS")) : 3000;

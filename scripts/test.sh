@@ -2,11 +2,13 @@
 # Installs what is missing, then builds and runs the whole test suite twice:
 # an optimised build with assertions and -Werror, then an AddressSanitizer +
 # UndefinedBehaviorSanitizer build. With clang present, the fuzz targets are
-# also built as libFuzzer binaries and run once over their seeds.
+# also built as libFuzzer binaries and each runs for QARN_FUZZ_SECONDS
+# (default 15) through scripts/fuzz.sh. Last, the threaded parts run under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-JOBS=$(nproc)
+JOBS=${QARN_JOBS:-$(nproc)}
 GEN=()
 command -v ninja >/dev/null 2>&1 && GEN=(-G Ninja)
 
@@ -47,38 +49,42 @@ run_pass "sanitize" build/test-asan -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g -D_GLIBCXX_ASSERTIONS" -DQARN_SANITIZE=address,undefined \
   -DQARN_BENCH=OFF
 
+# With clang, every fuzz target also runs under libFuzzer for a short while.
+# A finding fails the test command: in CI at once, elsewhere after the
+# remaining passes.
+fuzz_findings=0
 if command -v clang++ >/dev/null 2>&1 && ls fuzz/*.cpp 2>/dev/null | grep -qv replay_main; then
-  stage "fuzz: build with clang"
-  CC=clang CXX=clang++ cmake -S . -B build/test-fuzz "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQARN_FUZZ_CLANG=ON -DQARN_BENCH=OFF >/dev/null
-  targets=()
-  for f in fuzz/*.cpp; do
-    n=$(basename "$f" .cpp); [ "$n" = replay_main ] && continue
-    targets+=("fuzz_$n" "fuzz_replay_$n")
-  done
-  if [ ${#targets[@]} -gt 0 ]; then
-    cmake --build build/test-fuzz -j"$JOBS" --target "${targets[@]}"
-    stage_end "fuzz: build"
-    stage "fuzz: run each target over its seeds"
-    for f in fuzz/*.cpp; do
-      n=$(basename "$f" .cpp); [ "$n" = replay_main ] && continue
-      seeds=build/test-fuzz/seeds/$n
-      rm -rf "$seeds"; mkdir -p "$seeds"
-      build/test-fuzz/fuzz/fuzz_replay_"$n" --write-seeds "$seeds"
-      [ -d "fuzz/corpus/$n" ] && cp -r "fuzz/corpus/$n"/. "$seeds"/
-      build/test-fuzz/fuzz/fuzz_"$n" -runs=0 "$seeds"
-    done
-    stage_end "fuzz: run"
+  rc=0
+  QARN_FUZZ_BUILD=build/test-fuzz QARN_FUZZ_JOBS="$JOBS" bash scripts/fuzz.sh "${QARN_FUZZ_SECONDS:-15}" || rc=$?
+  if [ "$rc" = 3 ]; then
+    fuzz_findings=1
+    if [ "${CI:-}" = true ]; then
+      echo "== fuzz: a target found a fault (inputs and hex above)"
+      exit 1
+    fi
+  elif [ "$rc" != 0 ]; then
+    exit "$rc"
   fi
 fi
-# The picture loader's thread handshake, under ThreadSanitizer.
+
+# The threads of sound, movies, launches and the picture loader and cache,
+# under ThreadSanitizer; the surface commands drive the cache from scripts.
 stage "thread: configure and build"
 cmake -S . -B build/test-tsan "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DQARN_SANITIZE=thread -DQARN_BENCH=OFF >/dev/null
-cmake --build build/test-tsan -j"$JOBS" --target platform_tests
+cmake --build build/test-tsan -j"$JOBS" --target platform_tests scene_tests
 stage_end "thread: build"
-stage "thread: loader tests"
-TSAN_OPTIONS="halt_on_error=1" build/test-tsan/tests/platform_tests \
-  --gtest_filter='LoaderThread*:PictureLoad*:PictureBlend*'
-stage_end "thread: loader tests"
+stage "thread: sound, movie, launch, picture loader and cache tests"
+sound='Dsl*:Ogg*:StreamBuffer*:Wave*:*RealTimeSound*'
+movie='Movie*'
+launch='Launch*'
+pictures='LoaderThread*:PictureLoad*:PictureBlend*:PictureCache*'
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+build/test-tsan/tests/platform_tests --gtest_filter="$sound:$movie:$launch:$pictures:*Cache*"
+build/test-tsan/tests/scene_tests --gtest_filter='SurfaceCommands*:*Cache*'
+stage_end "thread: tests"
+if [ "$fuzz_findings" = 1 ]; then
+  echo "== all test passes finished, but a fuzz target found a fault (see above)"
+  exit 3
+fi
 echo "== all test passes finished"
