@@ -327,12 +327,12 @@ Return
 }
 
 TEST(FlowCommandsTest, ReturnIntoALongModuleNameResumesAfterTheCall) {
-  // "chapter01\events\bathhouse_night_02.zjs": 39 bytes, past what a short name field holds.
+  // "chapter01\events\bathhouse_night_002.zjs": 40 bytes, past what a short name field holds.
   ScriptSources s = {{"_system.zjs", std::string(R"(:main
-ExtCall "chapter01/events/bathhouse_night_02", "e"
+ExtCall "chapter01/events/bathhouse_night_002", "e"
 @100 = 1
 )") + Idle},
-                     {"Script/chapter01/events/bathhouse_night_02.zjs", R"(:e
+                     {"Script/chapter01/events/bathhouse_night_002.zjs", R"(:e
 Call "f"
 @101 = 1
 ReserveJump 1, -1, "", "g"
