@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/host/launcher.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
+#include "script/compiler/compiler.h"
 #include "script/modules.h"
 #include "script/script_op.h"
 #include "script/vm/vm.h"
@@ -159,29 +161,17 @@ Module decode(const uint8_t* data, size_t size, int* frames) {
   return m;
 }
 
-// The compiled file's layout: header, pool padded to 8, labels, blocks, ops.
+// The compiled file, laid out by the compiler's own writer.
 std::vector<uint8_t> layOut(const Module& m) {
-  const size_t pool = (m.pool.size() + 7) / 8 * 8;
-  const size_t labels = m.labels.size() * sizeof(LabelEntry);
-  const size_t blocks = m.blocks.size() * sizeof(BlockEntry);
-  const size_t ops = m.ops.size() * sizeof(ScriptOp);
-  std::vector<uint8_t> image(ImageHeaderSize + pool + labels + blocks + ops);
-  ImageHeader h{};
-  std::memcpy(h.magic, "ZJQ1", 4);
-  h.signature = CommandSignature;
-  h.poolOffset = ImageHeaderSize;
-  h.poolSize = static_cast<uint32_t>(pool);
-  h.labelOffset = h.poolOffset + h.poolSize;
-  h.labelSize = static_cast<uint32_t>(labels);
-  h.blockOffset = h.labelOffset + h.labelSize;
-  h.blockSize = static_cast<uint32_t>(blocks);
-  h.opOffset = h.blockOffset + h.blockSize;
-  h.opSize = static_cast<uint32_t>(ops);
-  std::memcpy(image.data(), &h, sizeof h);
-  std::memcpy(image.data() + h.poolOffset, m.pool.data(), m.pool.size());
-  if (labels) std::memcpy(image.data() + h.labelOffset, m.labels.data(), labels);
-  if (blocks) std::memcpy(image.data() + h.blockOffset, m.blocks.data(), blocks);
-  if (ops) std::memcpy(image.data() + h.opOffset, m.ops.data(), ops);
+  auto c = std::make_unique<CompilerContext>();
+  c->pool.assign(m.pool.begin(), m.pool.end());
+  c->labels = m.labels;
+  c->blocks = m.blocks;
+  c->ops = m.ops;
+  uint32_t size = 0;
+  uint8_t* built = SCRbuildImage(*c, &size);
+  std::vector<uint8_t> image(built, built + (built ? size : 0));
+  std::free(built);
   return image;
 }
 

@@ -94,3 +94,12 @@ std::vector<uint8_t> FilesTest::read(const std::string& hostPath) const {
   std::ifstream in(hostPath, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+std::string FilesTest::load(const char* name) {
+  uint32_t size = 0;
+  void* b = FILEload(name, 1, 0, 0, &size, 0, 0);
+  if (!b) return "<" + std::to_string(FileLastError) + ">";
+  std::string s(static_cast<char*>(b), size);
+  FILEfree(b);
+  return s;
+}

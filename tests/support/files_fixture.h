@@ -37,5 +37,7 @@ class FilesTest : public EngineTest {
   void put(const std::string& relative, const std::vector<uint8_t>& bytes);
   void put(const std::string& relative, const std::string& text);
   std::vector<uint8_t> read(const std::string& hostPath) const;
+  // An engine file's bytes through FILEload, or "<code>" with the last error.
+  static std::string load(const char* name);
   TempDir game;
 };

@@ -14,14 +14,6 @@ namespace {
 
 class ArchiveTest : public FilesTest {
  protected:
-  std::string load(const char* name) {
-    uint32_t size = 0;
-    void* b = FILEload(name, 1, 0, 0, &size, 0, 0);
-    if (!b) return "<" + std::to_string(FileLastError) + ">";
-    std::string s(static_cast<char*>(b), size);
-    FILEfree(b);
-    return s;
-  }
   int mountAt(const char* name, int slot) {
     FileLastError = 0;
     return FPKmount(name, 0, slot);

@@ -25,14 +25,6 @@ namespace {
 
 class HostileFolderTest : public FilesTest {
  protected:
-  std::string load(const char* name) {
-    uint32_t size = 0;
-    void* b = FILEload(name, 1, 0, 0, &size, 0, 0);
-    if (!b) return "<" + std::to_string(FileLastError) + ">";
-    std::string s(static_cast<char*>(b), size);
-    FILEfree(b);
-    return s;
-  }
   // Everything below a folder, links not followed.
   static std::set<std::string> listing(const std::string& folder) {
     std::set<std::string> out;

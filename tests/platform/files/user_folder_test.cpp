@@ -25,14 +25,6 @@ class UserFolderTest : public FilesTest {
     FILEforgetFolders();
     return SYSinitEnvironment();
   }
-  std::string load(const char* name) {
-    uint32_t size = 0;
-    void* b = FILEload(name, 1, 0, 0, &size, 0, 0);
-    if (!b) return "<" + std::to_string(FileLastError) + ">";
-    std::string s(static_cast<char*>(b), size);
-    FILEfree(b);
-    return s;
-  }
   TempDir data;
   ScopedEnv xdg{"XDG_DATA_HOME", data.str().c_str()};
 };
