@@ -20,6 +20,8 @@ inline bool PICsizeAllowed(uint64_t width, uint64_t height) {
 // the bits per pixel are 32 and width and height the picture's. A picture
 // beyond the size limits gives 0. Any output pointer may be null.
 int PNGgetInfo(const uint8_t* image, size_t size, uint32_t* bitsPerPixel, uint32_t* width, uint32_t* height);
+// The largest single block libpng was given since the last reset (tests).
+size_t PNGlargestAllocation(bool reset);
 // Decodes into `width` x `height` destination rows of `pitch` bytes; 1 when
 // every row was written. Refused: bytesPerPixel other than 4, a pitch below
 // width * 4, a picture whose header gives another size or one beyond the

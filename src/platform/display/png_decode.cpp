@@ -3,6 +3,7 @@
 // keep no object with a destructor alive across it.
 #include <png.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,22 @@ namespace {
 
 // Largest ancillary chunk libpng may allocate (its own default).
 constexpr png_alloc_size_t ChunkMallocMax = 8000000;
+// Largest single block libpng gets at all: a chunk buffer or the rows of the
+// widest picture fit. Some chunks (sPLT) ask for their declared length before
+// reading it, so a few bytes could otherwise ask for 2 GB.
+constexpr png_alloc_size_t AllocationMax = ChunkMallocMax + (png_alloc_size_t{1} << 20);
+
+std::atomic<size_t> largestGranted{0};
+
+png_voidp pngMalloc(png_structp, png_alloc_size_t size) {
+  if (size > AllocationMax) return nullptr;
+  size_t seen = largestGranted.load(std::memory_order_relaxed);
+  while (size > seen && !largestGranted.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+  }
+  return std::malloc(size);
+}
+
+void pngFree(png_structp, png_voidp p) { std::free(p); }
 
 struct PngReadState {
   const uint8_t* start;
@@ -40,7 +57,8 @@ bool hasSignature(const uint8_t* image, size_t size) { return image && size >= 8
 // A read structure with its two information structures, the limits, the
 // handlers and the memory reader installed; false when libpng had no memory.
 bool openRead(png_structp* png, png_infop* info, png_infop* end, PngReadState* state) {
-  *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+  *png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning, nullptr, pngMalloc,
+                                  pngFree);
   if (!*png) return false;
   *info = png_create_info_struct(*png);
   *end = png_create_info_struct(*png);
@@ -121,4 +139,8 @@ int PNGdecode(uint8_t* destination, int bytesPerPixel, int pitch, const uint8_t*
   rows = nullptr;
   png_destroy_read_struct(&png, &info, &end);
   return 1;
+}
+
+size_t PNGlargestAllocation(bool reset) {
+  return reset ? largestGranted.exchange(0) : largestGranted.load();
 }

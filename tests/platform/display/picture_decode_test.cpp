@@ -180,6 +180,33 @@ TEST(PngDecode, MalformedInputFailsCleanly) {
 
 // Both decoders take at most 16 M pixels in all (each side up to 16384), and
 // refuse a larger header before anything of the picture's size is made.
+// A chunk that declares a huge length is refused before libpng allocates
+// for it: an sPLT chunk once asked for its declared 1.9 GB with 163 bytes
+// of file behind it.
+TEST(PngDecode, ChunkLengthsDoNotChooseTheMemory) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto chunk = [&png](const char* type, std::vector<uint8_t> data, uint32_t declared) {
+    for (int i = 3; i >= 0; --i) png.push_back(static_cast<uint8_t>(declared >> (8 * i)));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+    for (int i = 3; i >= 0; --i) png.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  };
+  chunk("IHDR", {0, 0, 0, 5, 0, 0, 0, 9, 8, 2, 0, 0, 0}, 13);
+  chunk("sPLT", {'p', 0, 8, 1, 2, 3}, 0x73737373u);
+  PNGlargestAllocation(true);
+  uint32_t w = 0, h = 0;
+  EXPECT_EQ(PNGgetInfo(png.data(), png.size(), nullptr, &w, &h), 0);
+  std::vector<uint8_t> dst(5 * 9 * 4);
+  EXPECT_EQ(PNGdecode(dst.data(), 4, 20, png.data(), png.size(), 5, 9), 0);
+  EXPECT_LT(PNGlargestAllocation(false), size_t{16} << 20);
+  // An ordinary picture still gets what it needs.
+  const std::vector<uint8_t> plain = PNGTfromPixels(5, 9, std::vector<uint32_t>(45, 0xFF102030u));
+  EXPECT_EQ(PNGgetInfo(plain.data(), plain.size(), nullptr, &w, &h), 1);
+  EXPECT_GT(PNGlargestAllocation(false), 0u);
+}
+
 TEST(PictureBudget, BothDecodersLimitTheTotalPixels) {
   struct Case {
     uint32_t w, h;
