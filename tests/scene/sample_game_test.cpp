@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "platform/input/input.h"
+#include "platform/host/input_msgs.h"
 #include "platform/input/input_live.h"
 #include "scene/cells/composition.h"
 #include "shared/registers.h"
@@ -129,6 +132,160 @@ TEST(SampleGameTest, ExitQuitsAndStartPlaysTheIntroAgain) {
   EXPECT_EQ(start.shake, (std::vector<int32_t>{4, -4, 4, -4, 0, 0, 0}));
   EXPECT_LT(start.toneAfter, 64);  // the sky fades in from black again
   EXPECT_TRUE(start.result.boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// SDL scancodes, by key position.
+constexpr int ScReturn = 40, ScSpace = 44, ScZ = 29, ScUp = 82, ScDown = 81;
+
+// What the title showed after each frame.
+struct FrameView {
+  int32_t startTone = -1, exitTone = -1;  // cells 40 and 41
+  int32_t shake = 0;                      // ScreenShake x
+  int32_t skyTone = -1;                   // cell 0
+};
+
+struct SampleRun {
+  ScriptRunResult result;
+  std::vector<FrameView> frames;  // by frame number
+};
+
+// Runs the sample's script for `frames` frames; `input` runs after each frame
+// and so acts on the next one. Keys go through the input intake as the host's
+// key messages do.
+SampleRun runSample(int frames, const std::function<void(int)>& input) {
+  TempDir game;
+  fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
+  for (const auto& e : fs::directory_iterator(game.path() / "ScrBin"))
+    if (e.path().extension() == ".zjx") fs::remove(e.path());
+  SampleRun out;
+  ScriptRunOptions o;
+  o.frames = frames;
+  o.gameFolder = game.str();
+  // The pointer starts on the sky, wherever an earlier run left it.
+  o.afterStart = [] {
+    InputLive.focused = true;
+    InputLive.mouseDown = 0;
+    INPsetCursorPos(400, 300);
+  };
+  o.afterFrame = [&](int f) {
+    FrameView v;
+    if (CellTable[40]) v.startTone = CellTable[40]->tone;
+    if (CellTable[41]) v.exitTone = CellTable[41]->tone;
+    if (CellTable[0]) v.skyTone = CellTable[0]->tone;
+    v.shake = ScreenShake[0];
+    out.frames.resize(static_cast<size_t>(f) + 1);
+    out.frames[static_cast<size_t>(f)] = v;
+    InputLive.focused = true;
+    input(f);
+  };
+  out.result = TESTrunScripts({}, o);
+  return out;
+}
+
+void key(int scancode, bool down) {
+  INPtakeMessage(HOSTkeyMsg(scancode, HOSTscancodeVirtualKey(scancode), down, false, false));
+}
+
+// A key tapped: down after frame `at`, up after the next, so frame at+1 sees it.
+void tapAt(int f, int at, int scancode) {
+  if (f == at) key(scancode, true);
+  if (f == at + 1) key(scancode, false);
+}
+
+// Which button the title highlights in a frame: 1 START, 2 EXIT, 0 none,
+// -1 something else (both, or a tone that is neither 160 nor 255).
+int highlighted(const FrameView& v) {
+  if (v.startTone == 255 && v.exitTone == 160) return 1;
+  if (v.startTone == 160 && v.exitTone == 255) return 2;
+  if (v.startTone == 160 && v.exitTone == 160) return 0;
+  return -1;
+}
+
+TEST(SampleGameTest, KeysAloneMoveTheFocusAndStartTheIntroAgain) {
+  // The menu is up from frame 67. Return first only shows the focus on START,
+  // Down moves it to EXIT, Up back to START, and Z then presses START.
+  SampleRun run = runSample(170, [](int f) {
+    tapAt(f, 71, ScReturn);
+    tapAt(f, 74, ScDown);
+    tapAt(f, 77, ScUp);
+    tapAt(f, 80, ScZ);
+  });
+  ASSERT_TRUE(run.result.started) << run.result.logText();
+  EXPECT_EQ(run.result.endFrame, -1);
+  EXPECT_TRUE(run.result.boxes.empty());
+  ASSERT_EQ(run.frames.size(), 170u);
+  const std::vector<std::pair<int, int>> focus = {{70, 0}, {71, 0}, {72, 1}, {74, 1}, {75, 2}, {77, 2}, {78, 1}, {80, 1}};
+  for (const auto& [frame, want] : focus) EXPECT_EQ(highlighted(run.frames[frame]), want) << "frame " << frame;
+  for (int f = 70; f <= 80; ++f) EXPECT_EQ(run.frames[f].shake, 0) << "frame " << f;  // nothing pressed yet
+  std::vector<int32_t> shake;
+  for (int f = 81; f <= 86; ++f) shake.push_back(run.frames[f].shake);
+  EXPECT_EQ(shake, (std::vector<int32_t>{4, -4, 4, -4, 0, 0}));
+  EXPECT_GE(run.frames[80].skyTone, 250);  // the sky at full tone before
+  EXPECT_LT(run.frames[87].skyTone, 64);   // and fading in from black again
+  // The menu comes back from the intro without a highlight.
+  EXPECT_EQ(highlighted(run.frames[169]), 0);
+}
+
+TEST(SampleGameTest, KeysAloneQuit) {
+  // Space first shows the focus on START, Down moves it to EXIT, Return quits.
+  SampleRun run = runSample(120, [](int f) {
+    tapAt(f, 70, ScSpace);
+    tapAt(f, 73, ScDown);
+    tapAt(f, 76, ScReturn);
+  });
+  ASSERT_TRUE(run.result.started) << run.result.logText();
+  EXPECT_EQ(run.result.reg(10), 1);
+  EXPECT_EQ(run.result.endFrame, 78);  // @10 set in frame 77 ends the next
+  EXPECT_TRUE(run.result.boxes.empty());
+  ASSERT_GE(run.frames.size(), 77u);
+  EXPECT_EQ(highlighted(run.frames[71]), 1);
+  EXPECT_EQ(highlighted(run.frames[74]), 2);
+}
+
+TEST(SampleGameTest, PointerAndKeysShareTheFocus) {
+  // The pointer onto EXIT highlights it; Up moves the focus to START under the
+  // pointer, but a click still presses what it is over: EXIT.
+  SampleRun onExit = runSample(120, [](int f) {
+    if (f == 69) INPsetCursorPos(400, 470);
+    tapAt(f, 72, ScUp);
+    InputLive.mouseDown = f == 75 ? 1 : 0;
+  });
+  ASSERT_TRUE(onExit.result.started) << onExit.result.logText();
+  EXPECT_EQ(highlighted(onExit.frames[71]), 2);
+  EXPECT_EQ(highlighted(onExit.frames[73]), 1);
+  EXPECT_EQ(onExit.result.reg(10), 1);
+  EXPECT_EQ(onExit.result.endFrame, 77);
+
+  // The pointer leaving a button takes the highlight with it, and a click on
+  // the sky presses nothing, even with a focus that the keys set.
+  SampleRun off = runSample(100, [](int f) {
+    if (f == 69) INPsetCursorPos(400, 400);
+    if (f == 72) INPsetCursorPos(400, 300);
+    tapAt(f, 75, ScDown);
+    tapAt(f, 77, ScDown);
+    InputLive.mouseDown = f == 80 ? 1 : 0;
+  });
+  ASSERT_TRUE(off.result.started) << off.result.logText();
+  ASSERT_EQ(off.frames.size(), 100u);
+  EXPECT_EQ(highlighted(off.frames[71]), 1);
+  EXPECT_EQ(highlighted(off.frames[74]), 0);
+  EXPECT_EQ(highlighted(off.frames[78]), 2);
+  EXPECT_EQ(off.result.endFrame, -1);
+  for (int f = 70; f < 100; ++f) EXPECT_EQ(off.frames[f].shake, 0) << "frame " << f;
+  EXPECT_EQ(highlighted(off.frames[99]), 2);
+
+  // A key held down through the intro presses nothing when the menu comes.
+  SampleRun held = runSample(90, [](int f) {
+    if (f == 10) key(ScReturn, true);
+    if (f == 80) key(ScReturn, false);
+  });
+  EXPECT_EQ(highlighted(held.frames[79]), 0);
+  EXPECT_EQ(held.result.endFrame, -1);
+  for (int f = 60; f < 90; ++f) EXPECT_EQ(held.frames[f].shake, 0) << "frame " << f;
 }
 
 }  // namespace

@@ -37,6 +37,14 @@ TEST(StateCommandsTest, FieldsAndMarks) {
       {"CUpdate marks", "CUpdate 1", [](const CellRecord& c, const CellRecord&, const ScriptRunResult&) {
          EXPECT_EQ(c.changed, 1);
        }},
+      {"CShow of the shown value does not mark", "CShow 1, 1",
+       [](const CellRecord& c, const CellRecord&, const ScriptRunResult&) { EXPECT_EQ(c.changed, 0); }},
+      {"CShow of another value marks", "CShow 1, 0\nCShow 2, 0",
+       [](const CellRecord& c, const CellRecord& h, const ScriptRunResult&) {
+         EXPECT_EQ(c.shown, 0);
+         EXPECT_EQ(c.changed, 1);
+         EXPECT_EQ(h.changed, 0);  // already hidden
+       }},
       {"CDrawMode codes", "CDrawMode 1, 0x10\nCDrawMode 1, 1, 1\nCDrawMode 1, 0x10, 2\nCDrawMode 1, 100, 255\nCDrawMode 2, 3, 3\nCDrawMode 2, 0, 9",
        [](const CellRecord& c, const CellRecord& h, const ScriptRunResult& r) {
          EXPECT_EQ(c.drawFlags, 1u);

@@ -17,6 +17,7 @@ void TESTresetScene() {
   RedrawAllFlag = RedrawRequest = NoDrawFlag = OverlaysOff = 0;
   ScreenShake[0] = ScreenShake[1] = 0;
   WaitIconDrawn = 0;
+  CELLforgetPending();
   for (auto& e : CursorSaveTable) e = {};
   for (auto& e : CursorAnimState) e = {};
   CELLresetClips();

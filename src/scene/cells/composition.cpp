@@ -30,6 +30,31 @@ void drawListed(int cell) {
   if (c) CELLdraw(c->dstSurface, cell, nullptr);
 }
 
+// What the keepers' restore of this composition decided, for the overlay pass.
+int RestoreDrew;
+
+// Keepers deleted while holding a save: each restores once more, from a copy
+// of its record, in the next composition.
+constexpr int PendingRestoreMax = 16;
+struct PendingRestore {
+  int32_t cell;
+  CellRecord rec;
+};
+PendingRestore PendingRestores[PendingRestoreMax];
+int PendingRestoreCount;
+
+// groupA of the deleted plain cells that were on the screen.
+uint32_t DeletedGroupMask;
+
+// Draws a deleted keeper's copy under its old number; the number may
+// already hold a new cell, which is put back afterwards.
+void drawPending(PendingRestore& p) {
+  CellRecord* live = CellTable[p.cell];
+  CellTable[p.cell] = &p.rec;
+  CELLdraw(p.rec.dstSurface, p.cell, nullptr);
+  CellTable[p.cell] = live;
+}
+
 }  // namespace
 
 void CELLappendDirtyRect(const Rect& r) {
@@ -48,6 +73,8 @@ void CELLbuildDrawList() {
     const CellRecord* c = CellTable[i];
     if (c && isPlain(c) && (c->changed || RedrawAllFlag)) DirtyGroupMask |= c->groupA;
   }
+  DirtyGroupMask |= DeletedGroupMask;
+  DeletedGroupMask = 0;
   for (int i = 0; i < DrawListMax; ++i) {
     const CellRecord* c = CellTable[i];
     if (!c) continue;
@@ -88,27 +115,88 @@ int CELLredrawChanged() {
   return 1;
 }
 
-int CELLdrawOverlays(int whole) {
-  CALLrecord("CELLdrawOverlays(0x%X)", static_cast<unsigned>(whole));
-  if (NoDrawFlag || OverlaysOff) return 0;
+int32_t WholePresentFlag;
+
+void CELLforgetPending() {
+  PendingRestoreCount = 0;
+  DeletedGroupMask = 0;
+  RestoreDrew = 0;
+  WholePresentFlag = 0;
+}
+
+void CELLnoteDeleted(int cell) {
+  if (cell < 0 || cell >= DrawListMax) return;
+  const CellRecord* c = CellTable[cell];
+  if (!c) return;
+  if (!OverlaysOff && c->overlayMode == KeeperMode) {
+    if (!c->shown) return;
+    if (PendingRestoreCount >= PendingRestoreMax) {
+      RedrawAllFlag = 1;
+      return;
+    }
+    PendingRestores[PendingRestoreCount++] = PendingRestore{cell, *c};
+    return;
+  }
+  if (!OverlaysOff && c->overlayMode == SpriteMode) {
+    if (!c->shown && !c->changed) return;
+    // Its keepers restore once more; the grab then finds the partner gone
+    // (or hidden, when the number is made again) and they rest.
+    for (int i = 0; i < DrawListMax; ++i) {
+      CellRecord* k = CellTable[i];
+      if (k && k->overlayMode == KeeperMode && k->partner == cell) k->changed = 1;
+    }
+    return;
+  }
+  // Hidden and changed: it was on the screen in the last composition.
+  if (isPlain(c) && (c->shown || c->changed)) DeletedGroupMask |= c->groupA;
+}
+
+int CELLrestoreOverlays(int whole) {
+  RestoreDrew = 0;
+  if (NoDrawFlag) return 0;
+  if (OverlaysOff) {
+    // Overlays off redraws every cell; the saves are stale by then.
+    PendingRestoreCount = 0;
+    return 0;
+  }
   if (RedrawAllFlag) whole = 1;
   int drew = whole != 0;
-  // Restore: the keepers put back what they saved where their partners were.
-  if (!whole) {
-    for (int i = 0; i < DrawList.count; ++i) {
-      const CellRecord* c = CELLget(DrawList.cells[i]);
-      if (c && c->overlayMode == SpriteMode && c->changed) drew = 1;
-    }
-    for (int i = 0; i < DrawList.count; ++i) {
-      const int cell = DrawList.cells[i];
-      const CellRecord* k = CELLget(cell);
-      if (!k || k->overlayMode != KeeperMode) continue;
-      if (!drew && ((k->shown == 1 && !k->changed) || (k->shown == 0 && k->changed))) continue;
+  for (int i = 0; i < DrawList.count; ++i) {
+    const CellRecord* c = CELLget(DrawList.cells[i]);
+    if (c && c->overlayMode == SpriteMode && c->changed) drew = 1;
+  }
+  for (int i = 0; i < PendingRestoreCount; ++i) {
+    drawPending(PendingRestores[i]);
+    CELLappendDirtyRect(LastDrawRect);
+    drew = 1;
+  }
+  PendingRestoreCount = 0;
+  // The keepers put back what they saved where their partners were.
+  for (int i = 0; i < DrawList.count; ++i) {
+    const int cell = DrawList.cells[i];
+    CellRecord* k = CELLget(cell);
+    if (!k || k->overlayMode != KeeperMode) continue;
+    const bool gone = CELLget(k->partner) == nullptr;
+    const bool rests = (k->shown == 1 && !k->changed) || (k->shown == 0 && k->changed);
+    if (drew || !rests || (gone && k->shown)) {
       CELLdraw(k->dstSurface, cell, nullptr);
       CELLappendDirtyRect(LastDrawRect);
       drew = 1;
     }
+    // Nothing of a missing partner is on the screen any more.
+    if (gone) k->shown = k->changed = 0;
   }
+  RestoreDrew = drew;
+  return drew;
+}
+
+int CELLdrawOverlays(int whole) {
+  CALLrecord("CELLdrawOverlays(0x%X)", static_cast<unsigned>(whole));
+  const int restored = RestoreDrew;
+  RestoreDrew = 0;
+  if (NoDrawFlag || OverlaysOff) return 0;
+  if (RedrawAllFlag) whole = 1;
+  int drew = whole != 0 || restored;
   // Grab: each keeper saves the screen under its partner's new place.
   for (int i = 0; i < DrawList.count; ++i) {
     const int cell = DrawList.cells[i];
@@ -161,20 +249,41 @@ void CELLclearDirty() {
   }
 }
 
-void CELLcompose() {
-  BackBufferToggle = 0;
+namespace {
+
+// Steps shared by the composition and the thumbnail: the list, the movie
+// poll, the icons' and sprites' backgrounds put back, the plain pass. Returns
+// whole; *restored is 1 when anything was put back.
+int composeScene(int* restored) {
   CELLbuildDrawList();
   CELLsortDrawList();
   if (MOVpollEvents() != 0) RedrawAllFlag = 1;
-  const int whole = CELLredrawChanged();
   DirtyRectList.count = 0;
   DirtyRectList.overflow = 0;
-  int drew = CELLdrawOverlays(whole);
+  // Icons were drawn last, so they come off first.
+  const int plain = !NoDrawFlag && DrawList.count > DrawList.overlayCount ? 1 : 0;
+  *restored = CELLrestoreCursors();
+  if (CELLrestoreOverlays(plain)) *restored = 1;
+  return CELLredrawChanged();
+}
+
+}  // namespace
+
+void CELLcompose() {
+  BackBufferToggle = 0;
+  int drew = 0;
+  const int whole = composeScene(&drew);
+  if (CELLdrawOverlays(whole)) drew = 1;
   // Cleared here, not after presenting: the cursor pass may ask for a redraw.
   RedrawAllFlag = 0;
   if (CELLdrawCursors(whole || drew ? 1 : 0) == 1) drew = 1;
   CELLclearDirty();
-  if (whole) {
+  // A moved or blanked screen shows everywhere, changed cells or not; while
+  // the screen is moved a rectangle would be shown at its unmoved place.
+  const bool shaken = ScreenShake[0] != 0 || ScreenShake[1] != 0;
+  const int all = whole || (WholePresentFlag && !NoDrawFlag) || (drew && shaken);
+  if (!NoDrawFlag) WholePresentFlag = 0;
+  if (all) {
     DXGLflip(BackBufferToggle, nullptr, 1);
   } else if (drew) {
     if (DirtyRectList.count <= 0 || DirtyRectList.overflow)
@@ -186,12 +295,8 @@ void CELLcompose() {
 }
 
 void CELLcomposeThumbnail() {
-  CELLbuildDrawList();
-  CELLsortDrawList();
-  if (MOVpollEvents() != 0) RedrawAllFlag = 1;
-  const int whole = CELLredrawChanged();
-  DirtyRectList.count = 0;
-  DirtyRectList.overflow = 0;
+  int restored = 0;
+  const int whole = composeScene(&restored);
   CELLdrawOverlays(whole);
   CELLdrawCursors(whole);
   CELLclearDirty();

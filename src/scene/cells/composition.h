@@ -46,6 +46,25 @@ int CELLdrawOverlays(int whole);
 int CELLdrawCursors(int whole);
 void CELLclearDirty();
 
+// Sprites and icons come off the back buffer before the plain pass, so that
+// a partial repaint never keeps an earlier image of them and every grab sees
+// the scene alone. `whole` as for CELLdrawOverlays; 1 when anything was put
+// back (its rectangles are in the DirtyRectList). The overlay pass that
+// follows reads what the keepers' restore decided.
+int CELLrestoreCursors();
+int CELLrestoreOverlays(int whole);
+
+// Called just before a cell is deleted or re-created: what it left on the
+// screen is repainted by the next composition (a plain cell's groupA joins
+// the dirty mask, a keeper holding a save restores once more, the keepers of
+// a sprite restore once and then rest).
+void CELLnoteDeleted(int cell);
+// The next composition presents the whole screen (a moved or blanked screen).
+extern int32_t WholePresentFlag;
+// Forgets what deletions and screen moves left for the next composition (a
+// fresh start of the scene).
+void CELLforgetPending();
+
 // The composition step of every turn (the frame runner's), and the save
 // thumbnail's variant of it, which presents nothing.
 void CELLcompose();

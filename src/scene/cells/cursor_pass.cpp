@@ -69,11 +69,26 @@ bool animate(Icon* icon) {
 
 }  // namespace
 
+int CELLrestoreCursors() {
+  if (NoDrawFlag) return 0;
+  int put = 0;
+  for (CursorSaveRec& e : CursorSaveTable) {
+    if (e.saveSurface > 0) {
+      DXGLblit(e.saveSurface, &e.saveRect, e.screenSurface, &e.screenRect, NoColourKey);
+      CELLappendDirtyRect(e.screenRect);
+      put = 1;
+    }
+    e = CursorSaveRec{};
+  }
+  return put;
+}
+
 int CELLdrawCursors(int whole) {
   CALLrecord("CELLdrawCursors(0x%X)", static_cast<unsigned>(whole));
   Icon icons[2];
   int count = 0;
   if (!NoDrawFlag) {
+    // The composition has restored them already; this is for a pass run alone.
     for (CursorSaveRec& e : CursorSaveTable) {
       if (!whole && e.saveSurface > 0) {
         DXGLblit(e.saveSurface, &e.saveRect, e.screenSurface, &e.screenRect, NoColourKey);

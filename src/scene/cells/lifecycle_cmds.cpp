@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "scene/cells/cmd_support.h"
+#include "scene/cells/composition.h"
 #include "scene/cells/lifecycle.h"
 #include "scene/cells/commands.h"
 #include "script/commands/handlers.h"
@@ -40,6 +41,7 @@ bool runningCellTask() { return CurrentTaskId >= 0 && CurrentTaskId < MainTaskId
 void makeCell(int32_t cell, const int32_t* v, bool withOrder) {
   // 1500 is the main task's record, never a cell.
   if (cell < 0 || cell >= MainTaskId) return;
+  CELLnoteDeleted(cell);
   CellRecord* c = CELLcreate(cell);
   SCNrefreshCurrentTask();
   if (!c) return;
@@ -62,8 +64,15 @@ void makeCell(int32_t cell, const int32_t* v, bool withOrder) {
   c->colourKey = 0xFFFFFF;
 }
 
+// Every deletion of a cell goes through here, so that what it left on the
+// screen is repainted.
+void deleteCell(int cell) {
+  CELLnoteDeleted(cell);
+  CELLdelete(cell);
+}
+
 void deleteAllCells() {
-  for (int i = 0; i < MainTaskId; ++i) CELLdelete(i);
+  for (int i = 0; i < MainTaskId; ++i) deleteCell(i);
 }
 
 }  // namespace
@@ -132,7 +141,7 @@ void EXECErase(ArgFrame* frame) {
   ArgCursor = frame->cursor;
   if (SCRreplayGuard()) return;
   if (cell >= 0) {
-    if (cell < MainTaskId) CELLdelete(cell);
+    if (cell < MainTaskId) deleteCell(cell);
   } else {
     deleteAllCells();
   }

@@ -55,6 +55,8 @@ void EXEDispOff(ArgFrame* frame) {
     }
   }
   DXGLfill(BackBufferSlot, nullptr, 0);
+  // The black must show even where no cell is drawn again.
+  WholePresentFlag = 1;
 }
 
 void EXEScreenPos(ArgFrame* frame) {
@@ -62,6 +64,8 @@ void EXEScreenPos(ArgFrame* frame) {
   SCRgetInt(SCRgetInt(frame, &x), &y);
   ArgCursor = frame->cursor;
   if (SCRreplayGuard()) return;
+  // Every pixel moves: the next present cannot be a part of the screen.
+  if (ScreenShake[0] != x || ScreenShake[1] != y) WholePresentFlag = 1;
   ScreenShake[0] = x;
   ScreenShake[1] = y;
 }
