@@ -24,6 +24,11 @@ stage "layers: no include reaches a higher layer"
 bash scripts/check-layers.sh
 stage_end "layers"
 
+# Configure only: the benchmarks must not need the test suite.
+stage "options: benchmarks without tests configure"
+cmake -S . -B build/test-options "${GEN[@]}" -DQARN_TESTS=OFF -DQARN_BENCH=ON >/dev/null
+stage_end "options"
+
 export QARN_HEADLESS=1           # no test may need a display unless it starts its own
 export SDL_AUDIODRIVER=dummy
 unset QARN_LOG QARN_FRAMES QARN_SCREENSHOT QARN_DUMP_REGISTERS QARN_CLOCK QARN_SEED

@@ -10,6 +10,7 @@
 
 #include "game/adventure/globaldata.h"
 #include "shared/appinfo.h"
+#include "shared/clock.h"
 #include "shared/cp932.h"
 #include "shared/debuglog.h"
 #include "shared/environment.h"
@@ -116,12 +117,22 @@ bool SYSdispatchMessages() {
 bool SYSloopTurn() {
   if (!SYSdispatchMessages()) return false;
   HOSTreapChildren();  // programs started without a wait leave no zombies
-  const int32_t now = TIMERnowMs(&ClockState);
+  HostClock& clock = HOSTclock();
+  // One reading serves the pacing (as TIMERnowMs gives it) and the deadline.
+  const uint64_t hostNow = clock.nowMs();
+  const int32_t now = static_cast<int32_t>(static_cast<uint32_t>(hostNow));
   int32_t wait = 0;
   int frames = SYSpaceTurn(now, &wait);
   if (frames < 0) {
-    if (wait > 0) HOSTclock().sleepMs(wait);
-    else if (HOSTclock().isVirtual()) HOSTclock().advance(1);  // time always moves
+    if (clock.isVirtual()) {
+      // Reproducible runs keep their steps: the rest less a millisecond, then one.
+      if (wait > 0) clock.sleepMs(wait);
+      else clock.advance(1);  // time always moves
+    } else {
+      // To the millisecond at which the period is over: the last millisecond
+      // is slept too, not spun, so an idle game costs next to nothing.
+      clock.sleepUntilMs(hostNow + static_cast<uint64_t>(wait) + 1u);
+    }
     return true;
   }
   SYSrunFrames(frames);

@@ -1,6 +1,7 @@
 #include "shared/clock.h"
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <memory>
 
@@ -17,6 +18,13 @@ class RealClock final : public HostClock {
     if (ms <= 0) return;
     timespec ts{ms / 1000, (ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0) {
+    }
+  }
+  // An absolute wake-up: no drift from the time spent getting here, and the
+  // kernel wakes us no earlier than the deadline, so nothing spins after it.
+  void sleepUntilMs(uint64_t deadlineMs) override {
+    const timespec ts{static_cast<time_t>(deadlineMs / 1000u), static_cast<long>(deadlineMs % 1000u) * 1000000L};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
   }
   int64_t wallMs() override {

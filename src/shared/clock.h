@@ -9,6 +9,11 @@ class HostClock {
   virtual ~HostClock() = default;
   virtual uint64_t nowMs() = 0;
   virtual void sleepMs(int ms) = 0;
+  // Returns once nowMs() has reached `deadlineMs` (at once when it has).
+  virtual void sleepUntilMs(uint64_t deadlineMs) {
+    const uint64_t now = nowMs();
+    if (deadlineMs > now) sleepMs(static_cast<int>(deadlineMs - now));
+  }
   // Milliseconds since 1970-01-01 00:00 UTC.
   virtual int64_t wallMs() = 0;
   virtual bool isVirtual() const { return false; }

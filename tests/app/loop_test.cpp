@@ -3,6 +3,7 @@
 
 #include "shared/calllog.h"
 #include "app/entry.h"
+#include "shared/clock.h"
 #include "shared/pacing.h"
 #include "app/runner.h"
 #include "app/window.h"
@@ -42,6 +43,49 @@ TEST_F(LoopTest, VirtualClockMovesOnTurnsThatWouldNotSleep) {
   before = HOSTclock().nowMs();
   EXPECT_TRUE(SYSloopTurn());
   EXPECT_EQ(HOSTclock().nowMs(), before + 15);
+}
+
+// On the real clock an early turn sleeps through the last millisecond too,
+// so the turn after it always finds the period over and runs frames.
+TEST_F(LoopTest, RealClockEarlyTurnSleepsToTheFrameDeadline) {
+  HOSTuseRealClock();  // nothing in this fixture reads the clock from another thread
+  FramePacing.lastTick = TIMERnowMs(&ClockState);
+  int frameTurns = 0, earlyTurns = 0;
+  bool lastWasEarly = false;
+  for (int turn = 0; turn < 40 && frameTurns < 4; ++turn) {
+    const int32_t ring = FramePacing.ringIndex;
+    const int32_t lastTick = FramePacing.lastTick;
+    EXPECT_TRUE(SYSloopTurn());
+    const bool ranFrames = FramePacing.ringIndex != ring;
+    if (ranFrames) {
+      ++frameTurns;
+    } else {
+      EXPECT_FALSE(lastWasEarly) << "two early turns in a row at turn " << turn;
+      EXPECT_GE(static_cast<int32_t>(static_cast<uint32_t>(TIMERnowMs(&ClockState)) - static_cast<uint32_t>(lastTick)),
+                FramePeriodMs)
+          << "turn " << turn << " woke before the deadline";
+      ++earlyTurns;
+    }
+    lastWasEarly = !ranFrames;
+  }
+  EXPECT_EQ(frameTurns, 4);
+  EXPECT_GE(earlyTurns, 1);
+  HOSTuseVirtualClock(1000);
+}
+
+// A scene that does not change runs its frames but presents none of them.
+TEST_F(LoopTest, StillSceneRunsFramesAndPresentsNothing) {
+  for (int i = 0; i < 4; ++i) {
+    HOSTclock().advance(16);
+    EXPECT_TRUE(SYSloopTurn());
+  }
+  CALLentries().clear();
+  for (int i = 0; i < 60; ++i) {
+    HOSTclock().advance(16);
+    EXPECT_TRUE(SYSloopTurn());
+  }
+  EXPECT_EQ(TESTcallsMatching({"IMEsync"}).size(), 60u);
+  EXPECT_TRUE(TESTcallsMatching({"DXGLflip"}).empty());
 }
 
 TEST_F(LoopTest, QuitMessageEndsTheLoop) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/adventure/pages.h"
+#include "shared/clock.h"
 #include "shared/pacing.h"
 #include "shared/registers.h"
 #include "support/engine_fixture.h"
@@ -142,6 +143,20 @@ TEST_F(PacingTest, RestartAndRebase) {
   for (int32_t v : FramePacing.lagRing) EXPECT_EQ(v, 0);
   EXPECT_EQ(FramePacing.ringIndex, 0);
   EXPECT_EQ(FramePacing.lagSum, 0);
+}
+
+// The loop sleeps to a frame's deadline: the virtual clock jumps to it, the
+// real one returns no earlier; a deadline already past costs no sleep.
+TEST_F(PacingTest, SleepUntilReachesTheDeadlineOnEitherClock) {
+  HOSTclock().sleepUntilMs(1016);
+  EXPECT_EQ(HOSTclock().nowMs(), 1016u);
+  HOSTclock().sleepUntilMs(1010);
+  EXPECT_EQ(HOSTclock().nowMs(), 1016u);
+  HOSTuseRealClock();
+  const uint64_t deadline = HOSTclock().nowMs() + 3;
+  HOSTclock().sleepUntilMs(deadline);
+  EXPECT_GE(HOSTclock().nowMs(), deadline);
+  HOSTuseVirtualClock(1000);
 }
 
 }  // namespace

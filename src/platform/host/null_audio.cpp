@@ -44,7 +44,10 @@ class NullAudio final : public AudioOutput {
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (wake_.wait_for(lock, std::chrono::milliseconds(4), [this] { return stop_; })) return;
+        // In step with a virtual clock the thread must follow it closely; in
+        // real time nobody listens, so it wakes seldom and renders more.
+        const auto period = std::chrono::milliseconds(virtualTime ? 4 : 16);
+        if (wake_.wait_for(lock, period, [this] { return stop_; })) return;
       }
       const bool v = HOSTclock().isVirtual();
       uint64_t now = nowMs(v);
