@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libpng-dev zlib1g-dev libvorbis-dev libogg-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libpixman-1-dev
+  libpixman-1-dev liblua5.4-dev
   xvfb xauth xdg-utils libx11-dev libxtst-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
