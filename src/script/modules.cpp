@@ -13,13 +13,9 @@ ScriptSlot FixedSlots[FixedSlotCount];
 ScriptSlot CachedSlots[CachedSlotCount];
 int32_t ScriptSlotLru[CachedSlotCount];
 
-ScriptSlot* SCRslotRecord(int slot) {
-  if (slot >= 1 && slot < FixedSlotCount) return &FixedSlots[slot];
-  if (slot <= -1 && slot > -CachedSlotCount) return &CachedSlots[-slot];
-  return nullptr;
-}
-
 namespace {
+
+uint32_t LoadSerial;
 
 constexpr uint32_t ResolveEverywhere = 0x01010100;
 
@@ -225,6 +221,7 @@ int SCRfreeSlot(int slot) {
   std::free(s->source);
   std::free(s->defines);
   std::free(s->image);
+  std::free(s->labelCache);
   SCRfreeNames(&s->labelTable);
   *s = ScriptSlot{};
   if (slot < 0) lruRemove(-slot);
@@ -240,6 +237,9 @@ void SCRfreeAllSlots() {
 void SCRattachImage(ScriptSlot* s, uint8_t* image, uint32_t size) {
   ImageHeader h;
   std::memcpy(&h, image, sizeof h);
+  std::free(s->labelCache);
+  s->labelCache = nullptr;
+  s->loadSerial = ++LoadSerial;
   s->image = image;
   s->imageSize = size;
   s->pool = reinterpret_cast<const char*>(image + h.poolOffset);
@@ -258,6 +258,15 @@ void SCRattachImage(ScriptSlot* s, uint8_t* image, uint32_t size) {
       SCRaddName(&s->labelTable, s->pool + e.name, s->pool + s->poolSize,
                  static_cast<int32_t>(SCRentryPosition(e.position)));
   }
+}
+
+void SCRcacheLabel(ScriptSlot* s, uint32_t index, uint32_t pool, uint32_t position) {
+  if (!s || position == 0 || s->opCount <= 0 || index >= static_cast<uint32_t>(s->opCount)) return;
+  if (!s->labelCache) {
+    s->labelCache = static_cast<LabelCacheEntry*>(std::calloc(static_cast<size_t>(s->opCount), sizeof(LabelCacheEntry)));
+    if (!s->labelCache) return;  // runs uncached
+  }
+  s->labelCache[index] = LabelCacheEntry{s->loadSerial, pool, position};
 }
 
 int SCRcompiledName(char* out, uint32_t outSize, const char* name) {

@@ -26,6 +26,14 @@ static_assert(sizeof(BlockEntry) == 8);
 
 inline constexpr int ScriptNameSize = 260;
 
+// A constant label resolved at one op: valid while serial is its slot's
+// loadSerial and the op still names the pool string at `pool`.
+struct LabelCacheEntry {
+  uint32_t serial;
+  uint32_t pool;
+  uint32_t position;  // code position; 0 = nothing cached
+};
+
 struct ScriptSlot {
   char baseName[ScriptNameSize];       // file part cut at its first "."; empty = free
   char requestedName[ScriptNameSize];  // as the caller gave it
@@ -44,6 +52,8 @@ struct ScriptSlot {
   ScriptOp* ops;
   int opCount;
   NameTable labelTable;  // over the labels; its first entry is the first label
+  uint32_t loadSerial;   // bumped by every image attached, so no cache outlives its load
+  LabelCacheEntry* labelCache;  // one per op, made on first use; freed with the slot
 };
 
 inline constexpr int FixedSlotCount = 32;   // numbers 1-31
@@ -59,7 +69,21 @@ extern int32_t ScriptSlotLru[CachedSlotCount];
 inline uint32_t SCRentryPosition(uint32_t stored) { return stored == 0xFFFFFFFFu ? 0 : stored + 1; }
 
 // The record of slot 1-31 or -1 to -63; null for any other number.
-ScriptSlot* SCRslotRecord(int slot);
+inline ScriptSlot* SCRslotRecord(int slot) {
+  if (slot >= 1 && slot < FixedSlotCount) return &FixedSlots[slot];
+  if (slot <= -1 && slot > -CachedSlotCount) return &CachedSlots[-slot];
+  return nullptr;
+}
+
+// The position cached for the op at `index` naming the pool string at
+// `pool`, or 0.
+inline uint32_t SCRcachedLabel(const ScriptSlot* s, uint32_t index, uint32_t pool) {
+  if (!s->labelCache || index >= static_cast<uint32_t>(s->opCount)) return 0;
+  const LabelCacheEntry& e = s->labelCache[index];
+  return e.serial == s->loadSerial && e.pool == pool ? e.position : 0;
+}
+// Remembers a found label's position for the op at `index` (never a miss).
+void SCRcacheLabel(ScriptSlot* s, uint32_t index, uint32_t pool, uint32_t position);
 
 // Copies the base name of a module name into out (ScriptNameSize bytes): the
 // file part, cut at its first ".".

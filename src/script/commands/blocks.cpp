@@ -8,7 +8,6 @@
 namespace {
 
 constexpr uint16_t KindIf2 = 1, KindElse = 2, KindEndIf = 4, KindSwitch = 16, KindCase = 32, KindEndSwitch = 64;
-constexpr int LabelSize = 256;
 
 const ScriptSlot* blockSlot(int32_t b) {
   const ScriptSlot* s = SCRslotRecord(CurrentModule);
@@ -105,8 +104,8 @@ void EXEBreak(ArgFrame* frame) {
 
 void EXELoop(ArgFrame* frame) {
   int32_t count = 0;
-  char label[LabelSize] = "";
-  SCRgetStr(SCRgetInt(frame, &count), label, sizeof label);
+  LabelArg label;
+  SCRgetLabel(SCRgetInt(frame, &count), &label);
   ArgCursor = frame->cursor;
   CellRecord* rec = CurrentTask;
   if (!rec) return;
@@ -114,7 +113,7 @@ void EXELoop(ArgFrame* frame) {
     rec->loopCount = 0;
     return;
   }
-  const uint32_t position = SCRfindLabel(CurrentModule, label, 1);
+  const uint32_t position = SCRfindLabelArg(label, 1);
   if (position == 0) return;
   // Both are code positions (offset + 1), so a label at offset 0 differs from none.
   if (position != rec->loopPosition) {

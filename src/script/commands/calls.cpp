@@ -22,8 +22,8 @@ bool stackFull() { return CallDepths[runningStack()] >= CallStackDepth; }
 int32_t returnOffset() { return static_cast<int32_t>(SCRcodeOffset(NextOp)); }
 
 // Call within the module; the stack has room. A missing label pushes nothing.
-void callWithin(const char* label) {
-  const uint32_t position = SCRfindLabel(CurrentModule, label, 1);
+void callWithin(const LabelArg& label) {
+  const uint32_t position = SCRfindLabelArg(label, 1);
   if (position == 0) return;
   SCRpushFrame(runningStack(), SCRslotName(CurrentModule), returnOffset());
   SCRjumpWithin(position);
@@ -80,8 +80,8 @@ void reportFrame(const CallFrame& f, int32_t nameReg, int32_t positionReg) {
 }  // namespace
 
 void EXECall(ArgFrame* frame) {
-  char label[LabelSize] = "";
-  SCRgetStr(frame, label, sizeof label);
+  LabelArg label;
+  SCRgetLabel(frame, &label);
   ArgCursor = frame->cursor;
   if (stackFull()) return overflow();
   callWithin(label);
@@ -96,9 +96,9 @@ void EXEExtCall(ArgFrame* frame) {
 }
 
 void EXECallSub(ArgFrame* frame) {
-  char label[LabelSize] = "";
+  LabelArg label;
   int32_t base = 2100;
-  SCRgetInt(SCRgetStr(frame, label, sizeof label), &base);
+  SCRgetInt(SCRgetLabel(frame, &label), &base);
   storeValues(frame, base);
   ArgCursor = frame->cursor;
   if (stackFull()) {

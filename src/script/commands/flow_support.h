@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "script/script_op.h"
+
+struct ArgFrame;
+
 // Copies `in` into out[size]: cut between characters, always terminated.
 void SCRcopyName(char* out, size_t size, const char* in);
 // The script file a command names: ":" and "/" become "\", the extension is
@@ -21,3 +25,22 @@ void SCRjumpWithin(uint32_t position);
 int SCRpushFrame(int stack, const char* module, int32_t position);
 // The requested name of the slot's module ("" for none).
 const char* SCRslotName(int slot);
+
+inline constexpr int LabelArgSize = 256;
+
+// A label argument. A pool string stays an operand, so that the label it
+// names is looked up once per op and load; any other operand is read as text
+// when fetched, as SCRgetStr reads it.
+struct LabelArg {
+  bool constant = false;
+  ScriptOp op{};
+  int module = 0;               // the running module when fetched
+  uint32_t site = 0xFFFFFFFFu;  // op index of the running command
+  char text[LabelArgSize];      // the text of a non-constant label; not cleared beyond its first byte
+
+  LabelArg() { text[0] = 0; }
+};
+ArgFrame* SCRgetLabel(ArgFrame* frame, LabelArg* out);
+// SCRfindLabel in CurrentModule for a fetched label, before any module
+// switch; a miss is never cached, so its box shows at every use.
+uint32_t SCRfindLabelArg(const LabelArg& label, int showBox);

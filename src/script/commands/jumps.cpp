@@ -24,6 +24,11 @@ void jumpTo(const char* label) {
   if (position != 0) SCRjumpWithin(position);
 }
 
+void jumpTo(const LabelArg& label) {
+  const uint32_t position = SCRfindLabelArg(label, 1);
+  if (position != 0) SCRjumpWithin(position);
+}
+
 JumpReservation* reservationOf(int task) {
   for (JumpReservation& r : JumpReservations)
     if (r.kind != 0 && r.task == task) return &r;
@@ -71,8 +76,8 @@ void EXEConnect(ArgFrame* frame) {
 }
 
 void EXEJump(ArgFrame* frame) {
-  char label[LabelSize] = "";
-  SCRgetStr(frame, label, sizeof label);
+  LabelArg label;
+  SCRgetLabel(frame, &label);
   ArgCursor = frame->cursor;
   jumpTo(label);
 }
@@ -86,8 +91,8 @@ void EXEExtJump(ArgFrame* frame) {
 
 void EXEIf(ArgFrame* frame) {
   int32_t condition = 0;
-  char label[LabelSize] = "";
-  SCRgetStr(SCRgetInt(frame, &condition), label, sizeof label);
+  LabelArg label;
+  SCRgetLabel(SCRgetInt(frame, &condition), &label);
   ArgCursor = frame->cursor;
   if (condition != 0) jumpTo(label);
 }

@@ -65,8 +65,13 @@ void SCRfollowModule(int slot) {
   CurrentModule = slot;
   if (!CurrentTask) return;
   const ScriptSlot* s = SCRslotRecord(slot);
-  std::memset(CurrentTask->taskModuleName, 0, sizeof CurrentTask->taskModuleName);
-  SCRcopyName(CurrentTask->taskModuleName, sizeof CurrentTask->taskModuleName, s ? s->baseName : "");
+  // Every jump passes here: one bounded scan of the name (it is terminated
+  // within its buffer), written straight into the record.
+  const char* base = s ? s->baseName : "";
+  char* name = CurrentTask->taskModuleName;
+  const size_t n = SJIScutLength(base, s ? sizeof s->baseName : 1, sizeof CurrentTask->taskModuleName - 1);
+  std::memset(name, 0, sizeof CurrentTask->taskModuleName);
+  std::memcpy(name, base, n);
   CurrentTask->taskModule = slot;
 }
 
@@ -107,6 +112,36 @@ uint32_t SCRfindLabel(int slot, const char* label, int showBox) {
     return static_cast<uint32_t>(value);
   if (showBox) SCRshowBox("Label label not found.\n");
   return 0;
+}
+
+ArgFrame* SCRgetLabel(ArgFrame* frame, LabelArg* out) {
+  if (!frame || frame->cursor >= frame->count) return frame;
+  const ScriptOp& op = ValueStack.entries[frame->base + frame->cursor++];
+  if (!out) return frame;
+  if (op.kind != OpString) {
+    SCRoperandString(op, out->text, sizeof out->text);
+    return frame;
+  }
+  out->constant = true;
+  out->op = op;
+  out->module = CurrentModule;
+  // NextOp follows the running command.
+  const uint32_t next = NextOp != 0 ? SCRcodeOffset(NextOp) / sizeof(ScriptOp) : 0;
+  out->site = next > 0 ? next - 1 : 0xFFFFFFFFu;
+  return frame;
+}
+
+uint32_t SCRfindLabelArg(const LabelArg& label, int showBox) {
+  if (!label.constant) return SCRfindLabel(CurrentModule, label.text, showBox);
+  ScriptSlot* s = label.module == CurrentModule ? SCRslotRecord(CurrentModule) : nullptr;
+  if (s)
+    if (const uint32_t cached = SCRcachedLabel(s, label.site, label.op.value)) return cached;
+  char text[LabelArgSize];
+  text[0] = 0;
+  SCRoperandString(label.op, text, sizeof text);
+  const uint32_t position = SCRfindLabel(CurrentModule, text, showBox);
+  if (s && position != 0) SCRcacheLabel(s, label.site, label.op.value, position);
+  return position;
 }
 
 uint32_t SCRfindExtLabel(int* outSlot, int hint, const char* file, const char* label, int showBox) {

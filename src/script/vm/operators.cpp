@@ -7,6 +7,7 @@
 #include "script/vm/random.h"
 #include "script/vm/vm.h"
 #include "shared/arith.h"
+#include "shared/registers.h"
 
 namespace {
 
@@ -116,7 +117,10 @@ void SCRopAssign(ArgFrame* f) {
   SCRgetOp(f, &ref);
   const int32_t v = arg(f);
   ArgCursor = f->cursor;
-  SCRwriteRef(ref, v);
+  if (ref.kind == OpGlobalRef)
+    REGset(static_cast<int32_t>(ref.value), v);  // the common store, without the call
+  else
+    SCRwriteRef(ref, v);
   SCRpushInt(f, v);
 }
 

@@ -12,6 +12,7 @@
 #include "shared/registers.h"
 #include "script/source_reader.h"
 #include "script/vm/flow.h"
+#include "script/vm/operators.h"
 #include "shared/arith.h"
 #include "shared/play_mode.h"
 #include "shared/sjis.h"
@@ -102,7 +103,7 @@ int SCRwriteRef(const ScriptOp& ref, int32_t value) {
 
 // ---- fetches and pushes ----
 
-ArgFrame* SCRgetInt(ArgFrame* frame, int32_t* out) {
+ArgFrame* SCRgetIntAny(ArgFrame* frame, int32_t* out) {
   if (!frame || frame->cursor >= frame->count) return frame;
   const ScriptOp& op = ValueStack.entries[frame->base + frame->cursor++];
   if (!out) return frame;
@@ -131,10 +132,8 @@ void copyRegisterString(int n, char* out, size_t capacity) {
 
 }  // namespace
 
-ArgFrame* SCRgetStr(ArgFrame* frame, char* out, size_t capacity) {
-  if (!frame || frame->cursor >= frame->count) return frame;
-  const ScriptOp& op = ValueStack.entries[frame->base + frame->cursor++];
-  if (!out || capacity == 0) return frame;
+void SCRoperandString(const ScriptOp& op, char* out, size_t capacity) {
+  if (!out || capacity == 0) return;
   switch (op.kind) {
     case OpString: {
       const ScriptSlot* slot = currentSlot();
@@ -160,36 +159,15 @@ ArgFrame* SCRgetStr(ArgFrame* frame, char* out, size_t capacity) {
     }
     default: break;
   }
-  return frame;
 }
 
-ArgFrame* SCRgetOp(ArgFrame* frame, ScriptOp* out) {
+ArgFrame* SCRgetStr(ArgFrame* frame, char* out, size_t capacity) {
   if (!frame || frame->cursor >= frame->count) return frame;
   const ScriptOp& op = ValueStack.entries[frame->base + frame->cursor++];
-  if (out) *out = op;
+  SCRoperandString(op, out, capacity);
   return frame;
 }
 
-void SCRpush(const ScriptOp& op) {
-  if (ValueStack.count < 0) ValueStack.count = 0;
-  if (ValueStack.count >= ValueStackSize) return;
-  ValueStack.entries[ValueStack.count++] = op;
-}
-
-ArgFrame* SCRpushInt(ArgFrame* frame, int32_t value) {
-  SCRpush(SCRmakeOperand(OpInt, static_cast<uint32_t>(value)));
-  return frame;
-}
-
-ArgFrame* SCRpushGlobalRef(ArgFrame* frame, int32_t reg) {
-  SCRpush(SCRmakeOperand(OpGlobalRef, static_cast<uint32_t>(reg)));
-  return frame;
-}
-
-ArgFrame* SCRpushLocalRef(ArgFrame* frame, int32_t reg) {
-  SCRpush(SCRmakeOperand(OpLocalRef, static_cast<uint32_t>(reg)));
-  return frame;
-}
 
 bool SCRreplayGuard() { return (PlayModeFlags & 0x2) != 0 && CurrentTaskId == ReplayTask; }
 
@@ -206,7 +184,10 @@ void SCRpendingCommand(ArgFrame* frame) {
 uint32_t SCRrun(uint32_t position, uint32_t* status) {
   ExecStatus = 0;
   if (status) *status = 0;
-  const ScriptSlot* slot = currentSlot();
+  // A slot number's record never moves, so it is looked up again only when
+  // a handler switches modules; its fields are read afresh at every op.
+  int module = CurrentModule;
+  const ScriptSlot* slot = SCRslotRecord(module);
   uint32_t p = position;
   [[maybe_unused]] uint64_t commands = 0;
   for (;;) {
@@ -217,10 +198,19 @@ uint32_t SCRrun(uint32_t position, uint32_t* status) {
     JumpTarget = p;
     const ScriptOp* op = opAt(slot, p);
     uint32_t c = p;
-    while (op && SCRisOperand(*op)) {
-      SCRpush(*op);
-      c += sizeof(ScriptOp);
-      op = opAt(slot, c);
+    if (op) {
+      // The count stays in a register while the group's operands go on.
+      const ScriptOp* const end = slot->ops + slot->opCount;
+      int count = ValueStack.count < 0 ? 0 : ValueStack.count;
+      while (SCRisOperand(*op)) {
+        if (count < ValueStackSize) ValueStack.entries[count++] = *op;
+        c += sizeof(ScriptOp);
+        if (++op == end) {
+          op = nullptr;
+          break;
+        }
+      }
+      ValueStack.count = count;
     }
     if (!op || op->kind >= CommandCount) {
       ExecStatus = ExecEndOfCode;
@@ -228,9 +218,14 @@ uint32_t SCRrun(uint32_t position, uint32_t* status) {
     }
     NextOp = c + sizeof(ScriptOp);
     ExecStatus = 0;
-    const CommandRecord& row = CommandTable[op->kind];
-    const ExecHandler exec = HandlerOverrides[op->kind] ? HandlerOverrides[op->kind] : row.exec;
-    if (exec) {
+    const uint16_t index = op->kind;
+    const CommandRecord& row = CommandTable[index];
+    const ExecHandler exec = HandlerOverrides[index] ? HandlerOverrides[index] : row.exec;
+    if (exec == SCRopEnd) {
+      // Every statement ends so: its whole effect, without the call.
+      ValueStack.count = 0;
+      ArgCursor = 0;
+    } else if (exec) {
       ArgFrame frame{};
       int wanted = SCRopArgCount(*op) + row.leftOperands;
       if (ValueStack.count < 0) ValueStack.count = 0;
@@ -238,10 +233,13 @@ uint32_t SCRrun(uint32_t position, uint32_t* status) {
       ValueStack.count -= wanted;
       frame.count = wanted;
       frame.base = ValueStack.count;
-      frame.index = op->kind;
+      frame.index = index;
       frame.value = op->value;
       exec(&frame);
-      slot = currentSlot();  // a handler may switch modules
+      if (CurrentModule != module) {
+        module = CurrentModule;
+        slot = SCRslotRecord(module);
+      }
     }
 #ifndef NDEBUG
     if (++commands == LongSliceOps)

@@ -14,6 +14,7 @@
 
 #include "script/script_op.h"
 #include "script/vm/cells.h"
+#include "shared/registers.h"
 
 inline constexpr int ValueStackSize = 256;
 inline constexpr int LocalRegisterCount = 64;
@@ -70,16 +71,55 @@ int SCRrunTasks();
 uint32_t SCRrun(uint32_t position, uint32_t* status);
 
 // Argument fetchers. Past the argument count they change nothing.
-ArgFrame* SCRgetInt(ArgFrame* frame, int32_t* out);
+// Every operand kind; SCRgetInt inlines the common ones and defers to it.
+ArgFrame* SCRgetIntAny(ArgFrame* frame, int32_t* out);
+inline ArgFrame* SCRgetInt(ArgFrame* frame, int32_t* out) {
+  if (frame && out && frame->cursor < frame->count) {
+    const ScriptOp& op = ValueStack.entries[frame->base + frame->cursor];
+    const int32_t n = static_cast<int32_t>(op.value);
+    switch (op.kind) {
+      case OpInt: *out = n; break;
+      case OpGlobalRef: *out = REGget(n); break;
+      case OpLocalRef:
+        *out = n >= 0 && n < LocalRegisterCount && CELLvalid(CurrentTaskId) ? LocalRegisters[CurrentTaskId][n] : 0;
+        break;
+      default: return SCRgetIntAny(frame, out);
+    }
+    ++frame->cursor;
+    return frame;
+  }
+  return SCRgetIntAny(frame, out);
+}
 // Copies at most capacity - 1 bytes, cut between characters, terminated.
 ArgFrame* SCRgetStr(ArgFrame* frame, char* out, size_t capacity);
-ArgFrame* SCRgetOp(ArgFrame* frame, ScriptOp* out);
+inline ArgFrame* SCRgetOp(ArgFrame* frame, ScriptOp* out) {
+  if (!frame || frame->cursor >= frame->count) return frame;
+  const ScriptOp& op = ValueStack.entries[frame->base + frame->cursor++];
+  if (out) *out = op;
+  return frame;
+}
+// The text SCRgetStr makes of one operand (a pool string of the running
+// module, a register string); kinds without text leave out as it was.
+void SCRoperandString(const ScriptOp& op, char* out, size_t capacity);
 
 // Pushes onto ValueStack; dropped while 256 entries are held.
-ArgFrame* SCRpushInt(ArgFrame* frame, int32_t value);
-ArgFrame* SCRpushGlobalRef(ArgFrame* frame, int32_t reg);
-ArgFrame* SCRpushLocalRef(ArgFrame* frame, int32_t reg);
-void SCRpush(const ScriptOp& op);
+inline void SCRpush(const ScriptOp& op) {
+  if (ValueStack.count < 0) ValueStack.count = 0;
+  if (ValueStack.count >= ValueStackSize) return;
+  ValueStack.entries[ValueStack.count++] = op;
+}
+inline ArgFrame* SCRpushInt(ArgFrame* frame, int32_t value) {
+  SCRpush(SCRmakeOperand(OpInt, static_cast<uint32_t>(value)));
+  return frame;
+}
+inline ArgFrame* SCRpushGlobalRef(ArgFrame* frame, int32_t reg) {
+  SCRpush(SCRmakeOperand(OpGlobalRef, static_cast<uint32_t>(reg)));
+  return frame;
+}
+inline ArgFrame* SCRpushLocalRef(ArgFrame* frame, int32_t reg) {
+  SCRpush(SCRmakeOperand(OpLocalRef, static_cast<uint32_t>(reg)));
+  return frame;
+}
 
 // Reads and writes through a register reference of any of the four kinds;
 // numbers outside the tables read 0 and are not written.
