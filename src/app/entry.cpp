@@ -1,9 +1,5 @@
 #include "app/entry.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -217,21 +213,8 @@ int SYSexitStatus(int code) {
 }
 
 bool SYSdumpRegisters(const std::string& path) {
-  // A FIFO or a device would block the exit or take the dump.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  struct stat st;
-  const int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-      ftruncate(fd, 0) != 0) {
-    close(fd);
-    return false;
-  }
-  FILE* f = fdopen(fd, "w");
-  if (!f) {
-    close(fd);
-    return false;
-  }
+  FILE* f = HOSTcreateRegularFile(path);
+  if (!f) return false;
   for (int i = 0; i < RegisterCount; ++i) std::fprintf(f, "%d %d\n", i, RegisterFile[i]);
   return std::fclose(f) == 0;
 }

@@ -1,6 +1,7 @@
 // The host layer in place of the desktop interfaces: one backend (SDL2 or
 // headless) supplies the window, the event queue and message boxes.
 #pragma once
+#include <cstdio>
 #include <deque>
 #include <string>
 
@@ -29,6 +30,11 @@ struct HeadlessBox {
 };
 std::deque<int>& HOSTheadlessBoxAnswers();
 std::deque<HeadlessBox>& HOSTheadlessBoxesShown();
+
+// Creates or empties a regular file for writing, never a FIFO or a device
+// (either could block the exit for ever or swallow what is written); null
+// when the path names anything else or cannot be opened.
+FILE* HOSTcreateRegularFile(const std::string& path);
 
 // Writes a width x height BGRA image as an RGB PNG; false on failure.
 bool HOSTwritePng(const std::string& path, const uint32_t* pixels, int width, int height);

@@ -8,11 +8,7 @@
 
 #include "platform/host/host.h"
 
-namespace {
-
-// Opens a regular file for writing, never a FIFO or a device: either could
-// block the exit for ever or swallow the picture.
-FILE* openRegular(const std::string& path) {
+FILE* HOSTcreateRegularFile(const std::string& path) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -27,11 +23,9 @@ FILE* openRegular(const std::string& path) {
   return f;
 }
 
-}  // namespace
-
 bool HOSTwritePng(const std::string& path, const uint32_t* pixels, int width, int height) {
   if (!pixels || width <= 0 || height <= 0) return false;
-  FILE* f = openRegular(path);
+  FILE* f = HOSTcreateRegularFile(path);
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
