@@ -31,7 +31,7 @@
 #include "shared/debuglog.h"
 #include "shared/environment.h"
 #include "shared/pacing.h"
-#include "support/engine_fixture.h"
+#include "support/app_fixture.h"
 #include "support/files_fixture.h"
 #include "support/picture_writer.h"
 #include "support/script_image.h"
@@ -212,12 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CALLsetRecording(false);
   TESTuseGameFolder(gameFolder());
   SYSsetDebugLogSink(discardLog);  // the log's formatting runs too
-  WINcreateMain(nullptr, nullptr, 0);
-  DXGLinit(MainWindow, 800, 600, 32, 0x300);
-  EngineRunning = ScriptsEnabled = 1;
-  TESTresetScript();
-  EdgeClearRearm = 0;
-  FramePacing.lastTick = TIMERnowMs(&ClockState);
+  TESTstartRunningEngine();
 
   int frames = 1;
   const Module m = decode(data, size, &frames);

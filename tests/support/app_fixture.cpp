@@ -46,14 +46,19 @@ const TestLayerReset appReset(4, resetApp);
 
 }  // namespace
 
-void RunningEngineTest::SetUp() {
-  EngineTest::SetUp();
-  ASSERT_EQ(WINcreateMain(nullptr, nullptr, 0), 1);
+int TESTstartRunningEngine() {
+  const int made = WINcreateMain(nullptr, nullptr, 0);
   DXGLinit(MainWindow, 800, 600, 32, 0x300);
   EngineRunning = ScriptsEnabled = 1;
   TESTresetScript();
   EdgeClearRearm = 0;
   FramePacing.lastTick = TIMERnowMs(&ClockState);
+  return made;
+}
+
+void RunningEngineTest::SetUp() {
+  EngineTest::SetUp();
+  ASSERT_EQ(TESTstartRunningEngine(), 1);
   CALLentries().clear();
 }
 

@@ -3,6 +3,11 @@
 #pragma once
 #include "support/engine_fixture.h"
 
+// Makes the window and the display and lets the scripts run, as after
+// start-up, with the start-up edge clearing spent; the script side starts
+// with no main module. The window's result (1 made).
+int TESTstartRunningEngine();
+
 // An engine that has made its window and display and runs its scripts, as
 // after start-up, with the start-up edge clearing spent and no calls recorded.
 // The script side is started with no main module, so its tasks run nothing.

@@ -14,7 +14,7 @@
 #include "platform/files/files.h"
 #include "shared/registers.h"
 #include "script/vm/vm.h"
-#include "support/engine_fixture.h"
+#include "support/app_fixture.h"
 #include "support/files_fixture.h"
 #include "support/script_image.h"
 
@@ -48,12 +48,7 @@ ScriptRunResult TESTrunScripts(const ScriptSources& sources, const ScriptRunOpti
   TESTuseGameFolder(folder);
   SYSsetDebugLogSink([&result](int, uint32_t, const std::string& text) { result.log.push_back(text); });
 
-  WINcreateMain(nullptr, nullptr, 0);
-  DXGLinit(MainWindow, 800, 600, 32, 0x300);
-  EngineRunning = ScriptsEnabled = 1;
-  TESTresetScript();
-  EdgeClearRearm = 0;
-  FramePacing.lastTick = TIMERnowMs(&ClockState);
+  TESTstartRunningEngine();
   result.started = SCRstartMain(options.main.c_str()) == 1;
   if (result.started) {
     if (options.afterStart) options.afterStart();
