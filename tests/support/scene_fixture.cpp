@@ -8,6 +8,8 @@
 #include "scene/cells/composition.h"
 #include "scene/cells/surface_cmds.h"
 #include "platform/input/message_keys.h"
+#include "scene/text/fonts.h"
+#include "scene/text/glyphs.h"
 #include "scene/text/message_window.h"
 
 void TESTresetScene() {
@@ -31,6 +33,22 @@ void TESTresetScene() {
   std::memset(CursorMode, 0, sizeof CursorMode);
   std::memset(MsgHideState, 0, sizeof MsgHideState);
   CurHideState = 0;
+  FNTdeleteAll();
+  std::memset(FaceSlotTable, 0, sizeof FaceSlotTable);
+  std::memset(FontFallbacks, 0, sizeof FontFallbacks);
+  std::memset(FontSizeTable, 0, sizeof FontSizeTable);
+  std::memset(FontStyleTable, 0, sizeof FontStyleTable);
+  std::memset(FaceChoiceTable, 0, sizeof FaceChoiceTable);
+  std::memset(FallbackChoiceTable, 0, sizeof FallbackChoiceTable);
+  ActiveTextSizeMode = 0;
+  std::memset(GlyphTable, 0, sizeof GlyphTable);
+  std::memset(GlyphSheetCell, 0, sizeof GlyphSheetCell);
+  std::memset(GlyphIndexTable, 0, sizeof GlyphIndexTable);
+  GlyphSheetSurface = 0;
+  GlyphSheetName[0] = 0;
+  CurrentMsgWindow = nullptr;
+  CurrentMsgCell = 0;
+  TextDrawOffset = TextDrawOffsetB = TextOffset{};
 }
 
 CellRecord* TESTmakeCell(int cell, int surface, int x, int y, int order) {
