@@ -11,6 +11,7 @@
 #include "scene/text/fonts.h"
 #include "scene/text/glyphs.h"
 #include "scene/text/message_window.h"
+#include "scene/text/text_draw.h"
 
 void TESTresetScene() {
   DrawList = {};
@@ -46,6 +47,8 @@ void TESTresetScene() {
   std::memset(GlyphIndexTable, 0, sizeof GlyphIndexTable);
   GlyphSheetSurface = 0;
   GlyphSheetName[0] = 0;
+  std::memset(TextPalettes, 0, sizeof TextPalettes);
+  TextPalette = TextPalettes[0];
   CurrentMsgWindow = nullptr;
   CurrentMsgCell = 0;
   TextDrawOffset = TextDrawOffsetB = TextOffset{};
