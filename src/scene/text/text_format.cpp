@@ -4,6 +4,9 @@
 #include <string>
 
 #include "script/commands/printf_directive.h"
+#include "script/script_op.h"
+#include "script/vm/vm.h"
+#include "shared/arith.h"
 #include "shared/sjis.h"
 
 namespace {
@@ -84,4 +87,27 @@ size_t TXTformat(const char* format, const TextFormatValues& values, char* out) 
   }
   out[used] = 0;
   return used;
+}
+
+int32_t ScriptOperandValues::number(int i) const {
+  if (i < 0 || i >= count) return 0;
+  const ScriptOp& op = ops[i];
+  switch (op.kind) {
+    case OpInt: return static_cast<int32_t>(op.value);
+    case OpFloat: {
+      float f;
+      std::memcpy(&f, &op.value, sizeof f);
+      return ARIftoi(f);
+    }
+    case OpGlobalRef:
+    case OpGlobalFloat:
+    case OpLocalRef:
+    case OpLocalFloat: return SCRreadRef(op);
+    default: return 0;
+  }
+}
+
+void ScriptOperandValues::text(int i, char* out, size_t capacity) const {
+  out[0] = 0;
+  if (i >= 0 && i < count && ops[i].kind != OpFloat) SCRoperandString(ops[i], out, capacity);
 }

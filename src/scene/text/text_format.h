@@ -19,6 +19,17 @@ struct TextFormatValues {
 inline constexpr size_t TextFormatMax = 4096;      // with the terminator
 inline constexpr size_t TextFormatChunkMax = 1024;  // with the terminator
 
+// Script operands as the argument fetchers read them: a string constant is
+// no number, a float constant no string; registers are read within the file.
+struct ScriptOp;
+struct ScriptOperandValues : TextFormatValues {
+  const ScriptOp* ops;
+  int count;
+  ScriptOperandValues(const ScriptOp* o, int n) : ops(o), count(n) {}
+  int32_t number(int index) const override;
+  void text(int index, char* out, size_t capacity) const override;
+};
+
 // Formats into out[TextFormatMax]; returns the length.
 size_t TXTformat(const char* format, const TextFormatValues& values, char* out);
 

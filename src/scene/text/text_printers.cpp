@@ -11,8 +11,6 @@
 #include "scene/text/message_window.h"
 #include "scene/text/text_draw.h"
 #include "scene/text/text_settings.h"
-#include "script/script_op.h"
-#include "script/vm/vm.h"
 #include "shared/arith.h"
 #include "shared/sjis.h"
 
@@ -34,35 +32,6 @@ struct ListValues : TextFormatValues {
     const size_t n = SJIScutLength(s, std::strlen(s), capacity - 1);
     std::memcpy(out, s, n);
     out[n] = 0;
-  }
-};
-
-// Script operands as the argument fetchers read them: a string constant is
-// no number, a float constant no string.
-struct OperandValues : TextFormatValues {
-  const ScriptOp* ops;
-  int count;
-  OperandValues(const ScriptOp* o, int n) : ops(o), count(n) {}
-  int32_t number(int i) const override {
-    if (i < 0 || i >= count) return 0;
-    const ScriptOp& op = ops[i];
-    switch (op.kind) {
-      case OpInt: return static_cast<int32_t>(op.value);
-      case OpFloat: {
-        float f;
-        std::memcpy(&f, &op.value, sizeof f);
-        return ARIftoi(f);
-      }
-      case OpGlobalRef:
-      case OpGlobalFloat:
-      case OpLocalRef:
-      case OpLocalFloat: return SCRreadRef(op);
-      default: return 0;
-    }
-  }
-  void text(int i, char* out, size_t capacity) const override {
-    out[0] = 0;
-    if (i >= 0 && i < count && ops[i].kind != OpFloat) SCRoperandString(ops[i], out, capacity);
   }
 };
 
@@ -120,7 +89,8 @@ void print(const TextBox& b, const char* format, const TextFormatValues& values,
   TXTformat(format, values, text);
   const int s = b.smooth ? 2 : 1;
   const int64_t bw = static_cast<int64_t>(b.boxW) * s, bh = static_cast<int64_t>(b.boxH) * s;
-  if (bw < 1 || bh < 1 || bw > 16384 || bh > 16384) return;
+  // The box is bounded like a picture: at most 16 M pixels.
+  if (bw < 1 || bh < 1 || bw > 16384 || bh > 16384 || bw * bh > (int64_t{1} << 24)) return;
   Borrowed keep;
   ActiveTextSmoothOff = b.smooth ? 0 : 1;
   ActiveTextSizeMode = TextSizeMode;
@@ -184,5 +154,5 @@ void TXTprintA(const TextBox& box, const char* format, std::initializer_list<Tex
 }
 
 void TXTlayoutCells(const TextBox& box, const char* format, const ScriptOp* operands, int count) {
-  print(box, format, OperandValues(operands, count), true);
+  print(box, format, ScriptOperandValues(operands, count), true);
 }
