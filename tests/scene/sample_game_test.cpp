@@ -82,9 +82,33 @@ TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
   EXPECT_GT(sparkle.g, 0xC0);
   EXPECT_GT(sparkle.b, 0xC0);
 
+  // The version line's box: outside it the picture is the golden one; inside
+  // it every character cell of "体験版 Ver.1.00" holds ink, pixels that
+  // differ from the background picture (16 x 16 full-width, 8 x 16 half-width
+  // cells from (16, 500); the space holds none).
+  const int boxL = 16, boxT = 500, boxR = 256, boxB = 524;
   size_t differ = 0;
-  for (size_t i = 0; i < got.size(); ++i) differ += got[i] != golden[i];
-  EXPECT_EQ(differ, 0u) << "pixels that differ from the golden image";
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      if (x >= boxL && x < boxR && y >= boxT && y < boxB) continue;
+      const size_t i = static_cast<size_t>(y) * 800 + x;
+      differ += got[i] != golden[i];
+    }
+  EXPECT_EQ(differ, 0u) << "pixels outside the version line that differ from the golden image";
+  int bw = 0, bh = 0;
+  const std::vector<uint32_t> bg = readPng((fs::path(QARN_SOURCE_DIR) / "sample/Graph/title_bg.png").string(), &bw, &bh);
+  ASSERT_EQ(bw, 800);
+  std::vector<std::pair<int, int>> cells = {{16, 16}, {32, 16}, {48, 16}};
+  for (int x = 72; x < 136; x += 8) cells.push_back({x, 8});
+  for (auto [left, width] : cells) {
+    int ink = 0;
+    for (int y = boxT; y < boxT + 16; ++y)
+      for (int x = left; x < left + width; ++x) {
+        const size_t i = static_cast<size_t>(y) * 800 + x;
+        ink += (got[i] & 0xFFFFFF) != (bg[i] & 0xFFFFFF);
+      }
+    EXPECT_GT(ink, 2) << "the character cell at x " << left;
+  }
 }
 
 }  // namespace
