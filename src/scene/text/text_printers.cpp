@@ -89,8 +89,8 @@ void print(const TextBox& b, const char* format, const TextFormatValues& values,
   TXTformat(format, values, text);
   const int s = b.smooth ? 2 : 1;
   const int64_t bw = static_cast<int64_t>(b.boxW) * s, bh = static_cast<int64_t>(b.boxH) * s;
-  // The box is bounded like a picture: at most 16 M pixels.
-  if (bw < 1 || bh < 1 || bw > 16384 || bh > 16384 || bw * bh > (int64_t{1} << 24)) return;
+  // At most 4 M pixels: a screen-sized box at scale 2 fits.
+  if (bw < 1 || bh < 1 || bw > 16384 || bh > 16384 || bw * bh > (int64_t{1} << 22)) return;
   Borrowed keep;
   ActiveTextSmoothOff = b.smooth ? 0 : 1;
   ActiveTextSizeMode = TextSizeMode;
