@@ -21,6 +21,7 @@
 #include "script/vm/flow.h"
 #include "support/files_fixture.h"
 #include "support/picture_writer.h"
+#include "support/scene_fixture.h"
 #include "support/surface_fixture.h"
 
 namespace {
@@ -35,13 +36,7 @@ class TextDrawTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    if (!HOSTfontsUsePrivate({"IPAGothic"})) GTEST_SKIP() << "fonts-ipafont-gothic is needed";
-    FaceSlotTable[0].enabled = 1;
-    std::strcpy(FaceSlotTable[0].include[0], "IPAGothic");
-    FontSizeTable[0] = FontSizeRec{16, 8, {400}};
-    FontStyleTable[0] = FontStyle{0, 0};
-    FNTcreateAll();
-    TextPalette = TextPalettes[0];
+    if (!TESTuseFixtureFont()) GTEST_SKIP() << "fonts-ipafont-gothic is needed";
     TextPalettes[0][1] = Red;
     TextPalettes[0][2] = Blue;
     TextPalettes[0][3] = Green;
@@ -68,8 +63,7 @@ class TextDrawTest : public DisplayTest {
     TXTresetTracker(&TextCursor, 0, 0);
   }
   void TearDown() override {
-    FNTdeleteAll();
-    HOSTfontsUseSystem();
+    TESTdropFixtureFont();
     ActiveTextSmoothOff = 0;
     DisplayTest::TearDown();
   }
@@ -371,6 +365,7 @@ TEST_F(GlyphDrawTest, GlyphsAreFoundPerFaceAndTinted) {
   EXPECT_EQ(std::memcmp(mainTask, &mainBefore, sizeof mainBefore), 0);
   EXPECT_EQ(ActiveTaskCount, 1);
   EXPECT_EQ(ActiveTaskList[0], WindowCell);
+  ActiveTaskCount = 0;
 
   makeSurface(0);
   win->penX = 20;

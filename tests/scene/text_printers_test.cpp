@@ -23,6 +23,7 @@
 #include "script/vm/flow.h"
 #include "shared/registers.h"
 #include "shared/sjis.h"
+#include "support/scene_fixture.h"
 #include "support/surface_fixture.h"
 
 namespace {
@@ -91,13 +92,7 @@ class TextPrintersTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    if (!HOSTfontsUsePrivate({"IPAGothic"})) GTEST_SKIP() << "fonts-ipafont-gothic is needed";
-    FaceSlotTable[0].enabled = 1;
-    std::strcpy(FaceSlotTable[0].include[0], "IPAGothic");
-    FontSizeTable[0] = FontSizeRec{16, 8, {400}};
-    FontStyleTable[0] = FontStyle{0, 0};
-    FNTcreateAll();
-    TextPalette = TextPalettes[0];
+    if (!TESTuseFixtureFont()) GTEST_SKIP() << "fonts-ipafont-gothic is needed";
     TextPalettes[0][1] = 0xFFFFFF;
     DXGLmakeSurf(8, 200, 100, 0);
     DXGLfill(8, nullptr, 0xFF000000u);
@@ -108,8 +103,7 @@ class TextPrintersTest : public DisplayTest {
   }
   void TearDown() override {
     TextDrawHook = nullptr;
-    FNTdeleteAll();
-    HOSTfontsUseSystem();
+    TESTdropFixtureFont();
     DisplayTest::TearDown();
   }
   struct Call {
@@ -176,6 +170,7 @@ TEST_F(TextPrintersTest, EverythingBorrowedComesBack) {
   SurfRec* slot0 = SURFget(0);
   const uint32_t logged = SurfRestoreCounts[0];
   ASSERT_EQ(logged, 1u);
+  ActiveTaskCount = 0;
   CellRecord* cell = CELLcreate(12);
   cell->x = 55;
   CELLstartScript(12, "mod", 7);
@@ -216,6 +211,7 @@ TEST_F(TextPrintersTest, EverythingBorrowedComesBack) {
   ASSERT_EQ(calls().size(), 2u);
   EXPECT_EQ(calls()[0].text, "text");
   SurfRestoreList[0] = 0;
+  CELLstopScript(-1);
 }
 
 TEST_F(TextPrintersTest, OperandsAreReadAsTheArgumentFetchersDo) {

@@ -4,6 +4,7 @@
 
 #include "game/adventure/cursor.h"
 #include "platform/display/display.h"
+#include "platform/host/fonts.h"
 #include "scene/cells/cell_draw.h"
 #include "scene/cells/composition.h"
 #include "scene/cells/surface_cmds.h"
@@ -72,4 +73,20 @@ CellRecord* TESTmakeCell(int cell, int surface, int x, int y, int order) {
 void TESTsolidSurface(int slot, int w, int h, uint32_t colour) {
   DXGLmakeSurf(slot, w, h, 0);
   DXGLfill(slot, nullptr, colour);
+}
+
+bool TESTuseFixtureFont() {
+  if (!HOSTfontsUsePrivate({"IPAGothic"})) return false;
+  FaceSlotTable[0].enabled = 1;
+  std::strcpy(FaceSlotTable[0].include[0], "IPAGothic");
+  FontSizeTable[0] = FontSizeRec{16, 8, {400}};
+  FontStyleTable[0] = FontStyle{0, 0};
+  FNTcreateAll();
+  TextPalette = TextPalettes[0];
+  return true;
+}
+
+void TESTdropFixtureFont() {
+  FNTdeleteAll();
+  HOSTfontsUseSystem();
 }
