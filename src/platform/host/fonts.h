@@ -23,6 +23,10 @@ struct HostFontFace {
 // CJK JP, the other families by name bytes; then the Windows face names that
 // scripts use, each naming an installed file.
 std::vector<HostFontFace> HOSTenumFonts();
+// A family name as the list holds it: in the engine's encoding, cut to 31
+// bytes between characters; false for a name the encoding cannot hold or a
+// vertical variant ("@...").
+bool HOSTengineFaceName(const std::string& utf8, char out[32]);
 
 // One font: a size of a shared face. Height and width as the desktop's
 // font creation takes them (cell height, average character width); weight

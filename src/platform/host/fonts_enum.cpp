@@ -102,20 +102,9 @@ int rank(const Candidate& c) {
   return 3;
 }
 
-// The name in the engine's encoding, cut to 31 bytes between characters;
-// false when it does not convert or would be a vertical variant.
-bool engineName(const std::string& utf8, char out[32]) {
-  std::string s;
-  if (!HOSTutf8ToCp932(utf8, &s) || s.empty() || s[0] == '@' || s.find('\0') != std::string::npos) return false;
-  const size_t n = SJIScutLength(s.data(), s.size(), 31);
-  std::memcpy(out, s.data(), n);
-  out[n] = 0;
-  return true;
-}
-
 void addEntry(std::vector<HostFontFace>* list, const std::string& utf8, const Candidate& c) {
   HostFontFace f{};
-  if (!engineName(utf8, f.name)) return;
+  if (!HOSTengineFaceName(utf8, f.name)) return;
   for (const HostFontFace& e : *list)
     if (std::strcmp(e.name, f.name) == 0) return;  // one family from two files
   f.file = c.file;
@@ -124,6 +113,15 @@ void addEntry(std::vector<HostFontFace>* list, const std::string& utf8, const Ca
 }
 
 }  // namespace
+
+bool HOSTengineFaceName(const std::string& utf8, char out[32]) {
+  std::string s;
+  if (!HOSTutf8ToCp932(utf8, &s) || s.empty() || s[0] == '@' || s.find('\0') != std::string::npos) return false;
+  const size_t n = SJIScutLength(s.data(), s.size(), 31);
+  std::memcpy(out, s.data(), n);
+  out[n] = 0;
+  return true;
+}
 
 void HOSTfontsUseSystem() {
   if (PrivateConfig) FcConfigDestroy(PrivateConfig);

@@ -3,6 +3,7 @@
 // the glyphs it renders.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,19 @@ TEST_F(FontLayerTest, GlyphsAreOneBitAndCachedPerCodePoint) {
   EXPECT_EQ(HOSTfontGlyph(f, HOSTcp932CodePoint(0x95, 0x5C)), a);
   EXPECT_NE(HOSTfontGlyph(f, HostNoCodePoint), nullptr);  // the missing glyph
   HOSTdeleteFont(f);
+}
+
+TEST(FontNameTest, NamesAreKeptInTheEngineEncodingCutBetweenCharacters) {
+  char out[32];
+  ASSERT_TRUE(HOSTengineFaceName("IPAゴシック", out));
+  EXPECT_STREQ(out, "IPA\x83\x53\x83\x56\x83\x62\x83\x4E");
+  // Twenty full-width characters are 40 bytes: fifteen whole ones fit in 31.
+  ASSERT_TRUE(HOSTengineFaceName("あいうえおかきくけこさしすせそたちつてと", out));
+  EXPECT_EQ(std::strlen(out), 30u);
+  EXPECT_EQ(HOSTtoUtf8(out), "あいうえおかきくけこさしすせそ");
+  EXPECT_FALSE(HOSTengineFaceName("나눔고딕", out));  // no CP932 form
+  EXPECT_FALSE(HOSTengineFaceName("@IPAGothic", out));
+  EXPECT_FALSE(HOSTengineFaceName("", out));
 }
 
 TEST(FontCodePointTest, EngineCharactersDecodeToOneCodePoint) {
