@@ -57,6 +57,15 @@ HostFont* narrowed(const FontDesc& d, const InstalledFace& face, int32_t height,
   return font;
 }
 
+// The stock font is built with the others; a draw before any build makes it.
+void buildStock() {
+  StockTried = true;
+  if (const InstalledFace* face = faceAt(0)) {
+    FontDesc d = styleDefault(16, 8, 400);
+    StockFont = narrowed(d, *face, 16, 8 + 6, 1, 16, 1024);
+  }
+}
+
 void deletePair(FontPair& p) {
   HOSTdeleteFont(p.normal);
   HOSTdeleteFont(p.doubled);
@@ -185,6 +194,7 @@ void FNTcreateAll() {
     if (!said) std::fprintf(stderr, "qarn: no Japanese fixed-pitch font is installed; text is not drawn\n");
     said = true;
   }
+  buildStock();
   for (int s = 0; s < FaceSlotCount; ++s) {
     for (int z = 0; z < FontSizeCount; ++z) {
       FontDesc desc{};
@@ -231,12 +241,8 @@ HostFont* FNTstyleFont(int32_t resolved, int scale) {
     if (HostFont* font = scale == 2 ? p.doubled : p.normal) return font;
   }
   if (!StockFont && !StockTried) {
-    StockTried = true;
     if (InstalledFaceList.count == 0) FNTenumFaces();
-    if (const InstalledFace* face = faceAt(0)) {
-      FontDesc d = styleDefault(16, 8, 400);
-      StockFont = narrowed(d, *face, 16, 8 + 6, 1, 16, 1024);
-    }
+    buildStock();
   }
   return StockFont;
 }
