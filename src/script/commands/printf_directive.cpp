@@ -42,9 +42,9 @@ const char* SCRreadDirective(const char* p, PrintDirective* d, size_t limit) {
   return p;
 }
 
-std::string SCRconvertDirective(const PrintDirective& spec, int32_t value, const std::string& text) {
+std::string SCRconvertDirective(const PrintDirective& d, int32_t value, const std::string& text) {
   std::string prefix, body;
-  switch (spec.type) {
+  switch (d.type) {
     case 'd':
     case 'i':
       if (value < 0) prefix = "-";
@@ -53,22 +53,22 @@ std::string SCRconvertDirective(const PrintDirective& spec, int32_t value, const
     case 'u': body = digits(static_cast<uint32_t>(value), 10, false); break;
     case 'x':
     case 'X':
-      if (spec.alternate) prefix = spec.type == 'x' ? "0x" : "0X";
-      body = digits(static_cast<uint32_t>(value), 16, spec.type == 'X');
+      if (d.alternate) prefix = d.type == 'x' ? "0x" : "0X";
+      body = digits(static_cast<uint32_t>(value), 16, d.type == 'X');
       break;
     case 'c': body.assign(1, static_cast<char>(value & 0xFF)); break;
     case 's':
       body = text;
-      if (spec.hasPrecision) body.resize(SJIScutLength(body.data(), body.size(), spec.precision));
+      if (d.hasPrecision) body.resize(SJIScutLength(body.data(), body.size(), d.precision));
       break;
     default: break;
   }
-  if (spec.hasPrecision && spec.type != 's' && spec.type != 'c' && body.size() < spec.precision)
-    body.insert(body.begin(), spec.precision - body.size(), '0');
+  if (d.hasPrecision && d.type != 's' && d.type != 'c' && body.size() < d.precision)
+    body.insert(body.begin(), d.precision - body.size(), '0');
   const size_t used = prefix.size() + body.size();
-  if (spec.width <= used) return prefix + body;
-  const size_t pad = spec.width - used;
-  if (spec.left) return prefix + body + std::string(pad, ' ');
-  if (spec.zero) return prefix + std::string(pad, '0') + body;
+  if (d.width <= used) return prefix + body;
+  const size_t pad = d.width - used;
+  if (d.left) return prefix + body + std::string(pad, ' ');
+  if (d.zero) return prefix + std::string(pad, '0') + body;
   return std::string(pad, ' ') + prefix + body;
 }
