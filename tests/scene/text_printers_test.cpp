@@ -148,8 +148,10 @@ TEST_F(TextPrintersTest, ComposedOrCopiedOntoTheTarget) {
       for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 200; ++x) {
           if ((px[static_cast<size_t>(y) * 200 + x] & 0xFFFFFF) == 0) continue;
-          // Composed: the box at (10, 20); copied: the text's rectangle at the box position times s.
-          const bool in = x >= 10 * s && x < 10 * s + 32 * (compose ? 1 : s) && y >= 20 * s && y < 20 * s + 18 * s;
+          // Composed: the box at (10, 20), the text 3, 2 in; copied: the
+          // text's rectangle at the box position times s.
+          const bool in = compose ? x >= 13 && x < 45 && y >= 22 && y < 40
+                                  : x >= 10 * s && x < 10 * s + 32 * s && y >= 20 * s && y < 20 * s + 18 * s;
           (in ? inside : outside)++;
         }
       EXPECT_GT(inside, 20) << compose << smooth;
@@ -159,6 +161,24 @@ TEST_F(TextPrintersTest, ComposedOrCopiedOntoTheTarget) {
   DXGLfill(8, nullptr, 0xFF000000u);
   TXTprintA(box(0, 1), "", {});
   EXPECT_EQ(inked(8), 0);
+  // At scale 1 the composed box shows the whole text, where the box puts it
+  // (3, 2 in): the pixels of the copy, which starts at the text, less the
+  // copy's box background.
+  std::vector<uint32_t> copied, composed;
+  for (int compose : {0, 1}) {
+    DXGLfill(8, nullptr, 0xFF000000u);
+    TXTprintA(box(compose, 0), "\x95\x5C\x8E\xA6", {});
+    (compose ? composed : copied) = TESTpixels(8);
+  }
+  int ink = 0;
+  for (int y = 20; y < 38; ++y)
+    for (int x = 10; x < 42; ++x) {
+      uint32_t want = copied[static_cast<size_t>(y) * 200 + x] & 0xFFFFFF;
+      if (want == 0x00FF00) want = 0;
+      ink += want != 0;
+      ASSERT_EQ(composed[static_cast<size_t>(y + 2) * 200 + x + 3] & 0xFFFFFF, want) << x << "," << y;
+    }
+  EXPECT_GT(ink, 20);
 }
 
 TEST_F(TextPrintersTest, EverythingBorrowedComesBack) {

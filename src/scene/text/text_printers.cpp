@@ -134,8 +134,10 @@ void print(const TextBox& b, const char* format, const TextFormatValues& values,
 
   const TextTracker& t = TextCursor;
   if (b.compose) {
-    c->srcW = scaled(ARIsub(t.lastX, t.firstX), s);
-    c->srcH = scaled(ARIsub(t.lastY, t.firstY), s);
+    // The cell shows the box from its top-left corner to the printed text's
+    // far corner: a text that starts inside the box is shown whole.
+    c->srcW = scaled(t.lastX, s);
+    c->srcH = scaled(t.lastY, s);
     if (clipToTarget)
       if (const SurfRec* r = SURFget(DXGLmapSlot(b.target))) CELLsetClip(w.cellId, Rect{0, 0, r->width, r->height});
     CELLdraw(b.target, w.cellId, nullptr);
