@@ -70,14 +70,23 @@ void drawChar(const Target& t, HostFont* font, unsigned lead, unsigned trail, in
   if (back >= 0) fillBox(t, x, y, x + g->advance, y + m.height, static_cast<uint32_t>(back));
   if (colour < 0) return;
   const int32_t left = x + g->left, top = y + m.ascent - g->top;
-  for (int32_t r = 0; r < g->rows; ++r) {
+  // The glyph's columns that land on the surface; empty bytes are skipped.
+  const int32_t c0 = left < 0 ? -left : 0;
+  const int32_t c1 = left + g->width > t.width ? t.width - left : g->width;
+  const auto ink = static_cast<uint32_t>(colour);
+  for (int32_t r = 0; r < g->rows && c0 < c1; ++r) {
     const int32_t py = top + r;
     if (py < 0 || py >= t.height) continue;
-    auto* row = reinterpret_cast<uint32_t*>(t.pixels + static_cast<int64_t>(py) * t.pitch);
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + static_cast<int64_t>(py) * t.pitch);
     const uint8_t* bits = g->bits + static_cast<int64_t>(r) * g->pitch;
-    for (int32_t c = 0; c < g->width; ++c) {
-      const int32_t px = left + c;
-      if (px >= 0 && px < t.width && ((bits[c >> 3] >> (7 - (c & 7))) & 1)) row[px] = static_cast<uint32_t>(colour);
+    for (int32_t c = c0; c < c1;) {
+      const uint8_t byte = bits[c >> 3];
+      if (byte == 0) {
+        c = (c | 7) + 1;
+        continue;
+      }
+      if ((byte >> (7 - (c & 7))) & 1) row[left + c] = ink;
+      ++c;
     }
   }
 }
