@@ -31,15 +31,24 @@ struct Acc {
   int32_t c[4];
 };
 
+inline int32_t channel(uint32_t px, int i) { return static_cast<int32_t>((px >> (8 * i)) & 0xFF); }
+
 inline void load(Acc& a, uint32_t px) {
-  for (int i = 0; i < 4; ++i) a.c[i] = static_cast<int32_t>((px >> (8 * i)) & 0xFF) * 2048;
+  a = {{channel(px, 0) * 2048, channel(px, 1) * 2048, channel(px, 2) * 2048, channel(px, 3) * 2048}};
 }
+// The four channels written out, so that their chains run side by side.
 inline void stepAcc(Acc& a, uint32_t px, int32_t w) {
-  for (int i = 0; i < 4; ++i) a.c[i] = ((a.c[i] * w) >> 11) + static_cast<int32_t>((px >> (8 * i)) & 0xFF) * (2048 - w);
+  const int32_t in = 2048 - w;
+  const int32_t b = ((a.c[0] * w) >> 11) + channel(px, 0) * in;
+  const int32_t g = ((a.c[1] * w) >> 11) + channel(px, 1) * in;
+  const int32_t r = ((a.c[2] * w) >> 11) + channel(px, 2) * in;
+  const int32_t al = ((a.c[3] * w) >> 11) + channel(px, 3) * in;
+  a = {{b, g, r, al}};
 }
-inline uint32_t packShift(const Acc& a, int shift, bool opaque) {
-  uint32_t out = 0;
-  for (int i = 0; i < 4; ++i) out |= static_cast<uint32_t>(a.c[i] >> shift) << (8 * i);
+template <int Shift>
+inline uint32_t packShift(const Acc& a, bool opaque) {
+  const uint32_t out = static_cast<uint32_t>(a.c[0] >> Shift) | static_cast<uint32_t>(a.c[1] >> Shift) << 8 |
+                       static_cast<uint32_t>(a.c[2] >> Shift) << 16 | static_cast<uint32_t>(a.c[3] >> Shift) << 24;
   return opaque ? out | 0xFF000000u : out;
 }
 
@@ -87,33 +96,46 @@ int DRAWextBlur(int dstSurf, const Rect* dstRect, const Rect* dstClip, const int
   U.resize(static_cast<size_t>(w));
   V.resize(static_cast<size_t>(w));
   blurred.resize(static_cast<size_t>(w));
+  Acc* u = U.data();
+  Acc* v = V.data();
+  uint32_t* out = blurred.data();
+  const bool both = s1 >= 1 && s2 >= 1;
   for (int64_t y = 0; y < dst.height(); ++y) {
     const uint32_t* px = kgeo::pixelAt(rs, src.left, src.top + y);
     Acc a;
     if (s1 >= 1) {
       load(a, px[0]);
-      for (int k = 0; k < w; ++k) {
-        stepAcc(a, px[std::min(k + d1, w - 1)], w1);
-        U[k] = a;
+      const int ahead = w - d1;  // columns whose read-ahead stays inside the row
+      for (int k = 0; k < ahead; ++k) {
+        stepAcc(a, px[k + d1], w1);
+        u[k] = a;
+      }
+      for (int k = ahead; k < w; ++k) {
+        stepAcc(a, px[w - 1], w1);
+        u[k] = a;
       }
     }
     if (s2 >= 1) {
       load(a, px[w - 1]);
-      for (int k = w - 1; k >= 0; --k) {
-        stepAcc(a, px[std::max(k - d2, 0)], w2);
-        V[k] = a;
+      for (int k = w - 1; k >= d2; --k) {
+        stepAcc(a, px[k - d2], w2);
+        v[k] = a;
+      }
+      for (int k = d2 - 1; k >= 0; --k) {
+        stepAcc(a, px[0], w2);
+        v[k] = a;
       }
     }
-    for (int k = 0; k < w; ++k) {
-      if (s1 >= 1 && s2 >= 1) {
-        Acc sum;
-        for (int i = 0; i < 4; ++i) sum.c[i] = U[k].c[i] + V[k].c[i];
-        blurred[k] = packShift(sum, 12, pp.constAlpha);
-      } else {
-        blurred[k] = packShift(s1 >= 1 ? U[k] : V[k], 11, pp.constAlpha);
+    if (both) {
+      for (int k = 0; k < w; ++k) {
+        const Acc sum{{u[k].c[0] + v[k].c[0], u[k].c[1] + v[k].c[1], u[k].c[2] + v[k].c[2], u[k].c[3] + v[k].c[3]}};
+        out[k] = packShift<12>(sum, pp.constAlpha);
       }
+    } else {
+      const Acc* one = s1 >= 1 ? u : v;
+      for (int k = 0; k < w; ++k) out[k] = packShift<11>(one[k], pp.constAlpha);
     }
-    row(kgeo::pixelAt(rd, dst.left, dst.top + y), blurred.data(), w, bp);
+    row(kgeo::pixelAt(rd, dst.left, dst.top + y), out, w, bp);
   }
   return 1;
 }
