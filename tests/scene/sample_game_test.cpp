@@ -45,7 +45,9 @@ Rgb rgbAt(const std::vector<uint32_t>& p, int x, int y) {
   return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
 }
 
-TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
+// The title as the qarn binary presents it after `frames` frames, run on a
+// copy of the sample; empty when it cannot be had.
+std::vector<uint32_t> shootTitle(int frames) {
   TempDir tmp, game;
   // A copy: the engine writes its compiled scripts into the game folder.
   fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
@@ -54,16 +56,35 @@ TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
     if (e.path().extension() == ".zjx") fs::remove(e.path());
   const std::string shot = (tmp.path() / "shot.png").string();
   ProcessResult r = TESTrun(QARN_BINARY, {game.str()},
-                            TESTheadlessEnv(tmp.str(), {{"QARN_FRAMES", "240"}, {"QARN_SCREENSHOT", shot}}), 120);
-  ASSERT_EQ(r.status, 0) << r.stderrText;
-  int w = 0, h = 0, gw = 0, gh = 0;
-  const std::vector<uint32_t> got = readPng(shot, &w, &h);
-  const std::vector<uint32_t> golden =
-      readPng((fs::path(QARN_SOURCE_DIR) / "tests/scene/golden/sample_title_240.png").string(), &gw, &gh);
-  ASSERT_EQ(w, 800);
-  ASSERT_EQ(h, 600);
-  ASSERT_EQ(gw, 800);
-  ASSERT_EQ(gh, 600);
+                            TESTheadlessEnv(tmp.str(), {{"QARN_FRAMES", std::to_string(frames)}, {"QARN_SCREENSHOT", shot}}),
+                            120);
+  EXPECT_EQ(r.status, 0) << r.stderrText;
+  int w = 0, h = 0;
+  std::vector<uint32_t> got = readPng(shot, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  return w == 800 && h == 600 ? got : std::vector<uint32_t>{};
+}
+
+std::vector<uint32_t> golden(const char* name) {
+  int w = 0, h = 0;
+  std::vector<uint32_t> g = readPng((fs::path(QARN_SOURCE_DIR) / "tests/scene/golden" / name).string(), &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  return w == 800 && h == 600 ? g : std::vector<uint32_t>{};
+}
+
+size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int y0 = 0, int y1 = 600) {
+  size_t n = 0;
+  for (size_t i = static_cast<size_t>(y0) * 800; i < static_cast<size_t>(y1) * 800; ++i) n += a[i] != b[i];
+  return n;
+}
+
+TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
+  const std::vector<uint32_t> got = shootTitle(240);
+  const std::vector<uint32_t> gold = golden("sample_title_240.png");
+  ASSERT_FALSE(got.empty());
+  ASSERT_FALSE(gold.empty());
 
   // Probes: the sky, a letter of the logo, a letter of START at tone 160,
   // and the sparkle under the pointer at the centre.
@@ -82,9 +103,22 @@ TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
   EXPECT_GT(sparkle.g, 0xC0);
   EXPECT_GT(sparkle.b, 0xC0);
 
-  size_t differ = 0;
-  for (size_t i = 0; i < got.size(); ++i) differ += got[i] != golden[i];
-  EXPECT_EQ(differ, 0u) << "pixels that differ from the golden image";
+  EXPECT_EQ(differing(got, gold), 0u) << "pixels that differ from the golden image";
+}
+
+// Eight frames later the hill line has moved: the rows where it runs differ,
+// while the ground under it stays the hill's own dark colour.
+TEST(SampleGameTest, HillLineShimmersByFrame248) {
+  const std::vector<uint32_t> at240 = shootTitle(240), at248 = shootTitle(248);
+  const std::vector<uint32_t> gold = golden("sample_title_248.png");
+  ASSERT_FALSE(at240.empty());
+  ASSERT_FALSE(at248.empty());
+  ASSERT_FALSE(gold.empty());
+  EXPECT_GT(differing(at240, at248, 495, 560), 500u);
+  const Rgb ground = rgbAt(at248, 600, 595);
+  EXPECT_LT(ground.r, 0x20);
+  EXPECT_LT(ground.b, 0x30);
+  EXPECT_EQ(differing(at248, gold), 0u) << "pixels that differ from the golden image";
 }
 
 }  // namespace
