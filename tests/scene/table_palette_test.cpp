@@ -40,6 +40,11 @@ PalSet 3, -1, 1, 0, 0
 PalAlloc 4, 5
 PalSetGroup 4, 1, 0, 1, 0x10203, 0, 0
 PalGet 4, 3, 5, 4997
+@120 = 5
+@121 = 6
+PalGet 4, -2, 4, 120
+PalGet 4, -2147483648, 2147483647, 130
+PalGet 4, 0, 2147483647, 130
 PalGet 2, 0, 3, 110
 PalAlloc 5, -1
 PalAlloc 6, 2
@@ -63,6 +68,12 @@ PalSetGroup 6, 0, 0, 0, 0x10101, 2, 255
   EXPECT_EQ(r.reg(4998), 0);
   EXPECT_EQ(r.reg(4999), 0);
   EXPECT_EQ(r.reg(110), 0);
+  EXPECT_EQ(r.reg(120), 5);  // before the palette: kept
+  EXPECT_EQ(r.reg(121), 6);
+  EXPECT_EQ(r.reg(122), 0);
+  EXPECT_EQ(r.reg(123), 0x10203);
+  EXPECT_EQ(r.reg(131), 0x10203);
+  EXPECT_EQ(r.reg(135), 0);
   EXPECT_TRUE(r.empty[5]);
   EXPECT_EQ(rowsOf(r, 6), (std::vector<int32_t>{0x10101, 0x10101}));
 }

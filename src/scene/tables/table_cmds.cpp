@@ -57,11 +57,10 @@ void EXEPalGet(ArgFrame* frame) {
   if (!fetch(frame, v)) return;
   const TableSlot* s = TBLslot(v[0]);
   const int64_t entries = tbl::paletteEntries(s);
-  for (int64_t k = 0; k < v[2]; ++k) {
-    const int64_t e = v[1] + k, r = v[3] + k;
-    if (r >= RegisterCount || e >= entries) break;
-    if (e >= 0 && r >= 0) REGset(static_cast<int>(r), tbl::get32(s->block + 4 * e));
-  }
+  // Only the entries that lie in the palette and reach a register.
+  const int64_t from = std::max<int64_t>({0, -int64_t{v[1]}, -int64_t{v[3]}});
+  const int64_t to = std::min<int64_t>({v[2], entries - v[1], RegisterCount - int64_t{v[3]}});
+  for (int64_t k = from; k < to; ++k) REGset(static_cast<int>(v[3] + k), tbl::get32(s->block + 4 * (v[1] + k)));
 }
 
 void EXEPalSet(ArgFrame* frame) {
