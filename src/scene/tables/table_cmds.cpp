@@ -21,13 +21,17 @@ bool fetch(ArgFrame* frame, int32_t (&v)[N]) {
   return !SCRreplayGuard();
 }
 
-// slot, name, reg: the loaders' arguments.
-bool fetchLoad(ArgFrame* frame, int32_t* slot, char (&name)[PathSize], int32_t* reg) {
-  *slot = -1;
-  *reg = -1;
-  frame = SCRgetInt(SCRgetStr(SCRgetInt(frame, slot), name, sizeof name), reg);
+// slot, name, reg: loads the file into the slot and writes the count it
+// reports; a bad slot number does nothing and writes nothing.
+void runLoader(ArgFrame* frame, uint8_t* (*load)(int32_t slot, const char* name, int32_t* count)) {
+  int32_t slot = -1, reg = -1;
+  char name[PathSize] = "";
+  frame = SCRgetInt(SCRgetStr(SCRgetInt(frame, &slot), name, sizeof name), &reg);
   ArgCursor = frame->cursor;
-  return !SCRreplayGuard();
+  if (SCRreplayGuard() || !TBLslot(slot)) return;
+  int32_t count = 0;
+  load(slot, name, &count);
+  if (reg >= 0) REGset(reg, count);
 }
 
 uint8_t* rasterRow(int32_t slot, int32_t row) {
@@ -43,14 +47,7 @@ void EXEPalAlloc(ArgFrame* frame) {
   if (fetch(frame, v)) TBLallocPalette(v[0], v[1]);
 }
 
-void EXEPalLoad(ArgFrame* frame) {
-  int32_t slot, reg;
-  char name[PathSize] = "";
-  if (!fetchLoad(frame, &slot, name, &reg) || !TBLslot(slot)) return;
-  int32_t count = 0;
-  TBLloadPalette(slot, name, &count);
-  if (reg >= 0) REGset(reg, count);
-}
+void EXEPalLoad(ArgFrame* frame) { runLoader(frame, TBLloadPalette); }
 
 void EXEPalGet(ArgFrame* frame) {
   int32_t v[4] = {-1, 0, 0, -1};  // slot, first entry, count, first register
@@ -85,14 +82,7 @@ void EXELTblAlloc(ArgFrame* frame) {
   if (fetch(frame, v)) TBLallocLineTable(v[0], v[1]);
 }
 
-void EXELTblLoad(ArgFrame* frame) {
-  int32_t slot, reg;
-  char name[PathSize] = "";
-  if (!fetchLoad(frame, &slot, name, &reg) || !TBLslot(slot)) return;
-  int32_t rows = 0;
-  TBLloadLineTable(slot, name, &rows);
-  if (reg >= 0) REGset(reg, rows);
-}
+void EXELTblLoad(ArgFrame* frame) { runLoader(frame, TBLloadLineTable); }
 
 void EXELTblSet(ArgFrame* frame) {
   int32_t v[3] = {-1, 0, -1};  // slot, row, first register
