@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "shared/fast_random.h"
+#include "shared/maths.h"
 #include "table_run.h"
 
 namespace {
@@ -130,7 +132,8 @@ TEST(DivGridCommands, GeneratorsAtPointsWorkedOutByHand) {
 }
 
 TEST(DivGridCommands, RandomFieldStaysWithinItsRadius) {
-  TableRun r = TESTrunTables("PDiv16Alloc 1, 8, 8\nPDiv16Auto 1, 1, 0, 0, 0, 1000\nPDiv16Alloc 2, 0, 3\nPDiv16Auto 2, 1\n");
+  TableRun r = TESTrunTables("PDiv16Alloc 1, 8, 8\nPDiv16Auto 1, 1, 0, 0, 0, 1000\nPDiv16Alloc 2, 0, 3\nPDiv16Auto 2, 1\n", {},
+                             false, [] { FastRandomState = 4321; });
   ASSERT_TRUE(r.result.started) << r.result.logText();
   std::vector<Point> seen;
   for (int y = 0; y < 8; ++y)
@@ -141,6 +144,12 @@ TEST(DivGridCommands, RandomFieldStaysWithinItsRadius) {
     }
   std::sort(seen.begin(), seen.end());
   EXPECT_GT(std::unique(seen.begin(), seen.end()) - seen.begin(), 50);
+  // Seeded: the first point takes the angle and the turn of the first two draws.
+  FastRandomState = 4321;
+  const int32_t a = static_cast<int32_t>(RNDfast(65536)), b = static_cast<int32_t>(RNDfast(16384));
+  const int32_t radius = (MTHcos(b) * 1000) >> 16;
+  EXPECT_EQ(point(r, 1, 8, 0, 0),
+            Point(static_cast<int32_t>((int64_t{MTHcos(a)} * radius) >> 16), static_cast<int32_t>((int64_t{MTHsin(a)} * radius) >> 16)));
   EXPECT_EQ(r.bytes[2].size(), 4u);
 }
 

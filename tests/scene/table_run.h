@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,16 +32,19 @@ struct TableRun {
 
 // `replay`: the main task re-displays a page, so guarded commands only
 // consume their arguments.
-inline TableRun TESTrunTables(const std::string& source, ScriptSources files = {}, bool replay = false) {
+inline TableRun TESTrunTables(const std::string& source, ScriptSources files = {}, bool replay = false,
+                              std::function<void()> afterStart = nullptr) {
   TableRun run;
   // A replay skips the idle wait too, so its script just runs out.
   files["_system.zjs"] = ":main\n" + source + (replay ? "\n" : "\n:idle\nWait 1000\nJump \"idle\"\n");
   ScriptRunOptions o;
-  if (replay)
-    o.afterStart = [] {
+  o.afterStart = [replay, afterStart] {
+    if (replay) {
       PlayModeFlags |= 0x2;
       ReplayTask = MainTaskId;
-    };
+    }
+    if (afterStart) afterStart();
+  };
   o.afterFrame = [&](int) {
     for (int n = 0; n < TableSlotCount; ++n) {
       run.empty[n] = TableStore[n].block == nullptr;
