@@ -103,7 +103,8 @@ int DRAWextMosaic(int dstSurf, const Rect*, const Rect* dstClip, const int32_t*,
   smp.stepX = stepX;
   smp.stepY = stepY;
   int64_t offX = 0, offY = 0;
-  if (extParam0 == dstSurf) {
+  // The destination sampled (by any of its numbers) reads where the tiles go.
+  if (sampled == rd) {
     offX = X - L;
     offY = Y - T;
     smp.bounds = clip;
