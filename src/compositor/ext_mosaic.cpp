@@ -135,7 +135,8 @@ int DRAWextMosaic(int dstSurf, const Rect*, const Rect* dstClip, const int32_t*,
       tile.right = tile.left + tw;
       tile.bottom = tile.top + th;
       tile = kgeo::intersect(tile, visible);
-      for (int64_t y = tile.top; y < tile.bottom; ++y) std::fill_n(kgeo::pixelAt(rd, tile.left, y), std::max<int64_t>(0, tile.width()), v);
+      for (int64_t y = tile.top; y < tile.bottom; ++y)
+        std::fill_n(kgeo::pixelAt(rd, tile.left, y), std::max<int64_t>(0, tile.width()), v);
     }
   }
   return 1;

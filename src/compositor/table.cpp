@@ -20,7 +20,8 @@ const DrawKernel DrawKernelTable[DrawKernelCount] = {
     B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B,  // 16-31
     DRAWextFill, DRAWextWave, DRAWextMaskAlpha, DRAWextRotate, B, B, DRAWextLine, DRAWextPolyline,  // 32-39
     B, B, B, B, B, B, B, DRAWextMulti,                                                      // 40-47
-    B, DRAWextHalve, DRAWextParamMap, DRAWextLookup, DRAWextMosaic, DRAWextGridWarp, DRAWextRaster, DRAWextBlur,  // 48-55
+    B, DRAWextHalve, DRAWextParamMap, DRAWextLookup,                                        // 48-51
+    DRAWextMosaic, DRAWextGridWarp, DRAWextRaster, DRAWextBlur,                             // 52-55
     B, B, B, B, B, DRAWextNumber, B, B,                                                     // 56-63
     B, B, DRAWextMaskCut, DRAWextMaskAlphaAt, B, B, B, B, B, B, B, B, B, B, B, B,          // 64-79
 };

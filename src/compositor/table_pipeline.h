@@ -53,8 +53,8 @@ inline uint32_t blurPixel(uint32_t blurred, uint32_t dst, const BlurParams& p) {
   unpack(dst, d);
   if (p.toned)
     for (int i = 0; i < 4; ++i) s[i] = adds(sra(mul_lo(s[i], p.toneMul[i]), 7), p.toneAdd[i]);
-  const int32_t a =
-      static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(s[3])) * static_cast<uint32_t>(p.alpha + 1)) >> 8;
+  const uint32_t product = static_cast<uint32_t>(static_cast<uint16_t>(s[3])) * static_cast<uint32_t>(p.alpha + 1);
+  const int32_t a = static_cast<uint16_t>(product) >> 8;
   for (int i = 0; i < 4; ++i) {
     switch (p.mode) {
       case 2: r[i] = adds(d[i], weigh(a, s[i])); break;

@@ -184,14 +184,20 @@ int32_t rasterColumn(int32_t code, int32_t value, int64_t r, int32_t from, int32
   const int32_t ri = static_cast<int32_t>(r);
   const int32_t phi = ARIadd(p2, ARImul(ARIsub(ri, from), p3)) & 65535;
   switch (code) {
-    case 16: return ARIadd(value, ARIdiv(ARIadd(ARImul(ARIsub(ri, from), p2), ARImul(ARIsub(to, ri), p1)), ARIsub(to, from)));
+    case 16: {
+      const int32_t share = ARIadd(ARImul(ARIsub(ri, from), p2), ARImul(ARIsub(to, ri), p1));
+      return ARIadd(value, ARIdiv(share, ARIsub(to, from)));
+    }
     case 32: return phi < 32768 ? ARIadd(value, p1) : ARIsub(value, p1);
     case 33: {
       const int32_t t = phi < 16384 ? phi : (phi < 49152 ? 32768 - phi : phi - 65536);
       return ARIadd(value, ARIdiv(ARImul(t, p1), 16384));
     }
     case 34: return ARIadd(value, ARIdiv(ARImul(MTHsin(phi), p1), 65536));
-    case 35: return ARIadd(value, ARIsub(static_cast<int32_t>(RNDfast(static_cast<uint32_t>(ARIadd(ARImul(2, p1), 1)))), p1));
+    case 35: {
+      const uint32_t range = static_cast<uint32_t>(ARIadd(ARImul(2, p1), 1));
+      return ARIadd(value, ARIsub(static_cast<int32_t>(RNDfast(range)), p1));
+    }
     case 50: return ARIdiv(ARImul(value, p1), 65536);
     case 255: return 0;
   }
@@ -226,7 +232,8 @@ void TBLfillRaster(int32_t slot, uint32_t codes, int32_t from, int32_t to, const
         const int32_t half = W / 2;
         const int64_t first = std::max<int64_t>({c - half, lo}), last = std::min<int64_t>(c + half, hi);
         for (int64_t r = first; r < last; ++r) {
-          const int32_t wave = ARIdiv(ARImul(MTHsin(ARIdiv(ARImul(static_cast<int32_t>(r - c + half), 65536), W)), g), 65536);
+          const int32_t angle = ARIdiv(ARImul(static_cast<int32_t>(r - c + half), 65536), W);
+          const int32_t wave = ARIdiv(ARImul(MTHsin(angle), g), 65536);
           tbl::put16(cell(r), ARIadd(tbl::get16(cell(r)), wave));
         }
       }
