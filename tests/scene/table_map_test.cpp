@@ -38,7 +38,8 @@ AxisMapCtrl 258, 5, 7
 AxisMapCtrl 291, 5, 100, 1, 0
 AxisMapCtrl 0, 6, 1, 1, 4, 4
 AxisMapCtrl 305, 6, 100, 1, 16384, 2
-AxisMapCtrl 306, 6, 100, 1, 16384, 0
+AxisMapCtrl 259, 6, 9
+AxisMapCtrl 307, 6, 100, 1, 16384, 0
 AxisMapCtrl 274, 6, 2, 10, 2, 30
 AxisMapCtrl 0, 7, 32768, 1, 1, 1
 AxisMapCtrl 0, 8, 1, 1, -1, 1
@@ -73,6 +74,7 @@ AxisMapCtrl 0, 40, 2, 2, 2, 2
   const Map six{r, 6, 1, 1, 4};
   EXPECT_EQ(six.table(1, 1, 4), (std::vector<int>{100, 0, 0, 0}));
   EXPECT_EQ(six.table(2, 0, 4), (std::vector<int>{10, 10, 10, 30}));  // c = a: entry a takes b
+  EXPECT_EQ(six.table(2, 1, 4), std::vector<int>(4, 0));  // a fading sine of length 0
   EXPECT_TRUE(r.empty[7]);
   EXPECT_TRUE(r.empty[8]);
   EXPECT_EQ(r.bytes[9], std::vector<uint8_t>(32, 0));

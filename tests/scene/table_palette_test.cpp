@@ -151,10 +151,21 @@ TEST(PaletteCommands, NothingHappensDuringAReplay) {
 PalLoad 2, "pal.dat", 100
 LTblAlloc 3, 1
 LTblLoad 4, "t.txt", 101
+PalSet 6, 0, 5, 0, 0
+PalSetGroup 6, 0, 0, 0, 5, 0, 0
+LTblSet2 6, 0, 1, 0, 5
+PalGet 6, 0, 1, 102
+PalFree 6
+RstExFree 6
 )",
-                             {{"Graph/pal.dat", "abcd"}, {"Dat/t.txt", "1\n"}}, true);
+                             {{"Graph/pal.dat", "abcd"}, {"Dat/t.txt", "1\n"}}, true,
+                             [] { TBLallocSlot(6, 32)[0] = 7; });
   ASSERT_TRUE(r.result.started) << r.result.logText();
   for (int n : {1, 2, 3, 4}) EXPECT_TRUE(r.empty[n]) << n;
+  std::vector<uint8_t> kept(32, 0);
+  kept[0] = 7;
+  EXPECT_EQ(r.bytes[6], kept);
+  EXPECT_EQ(r.reg(102), 0);
   EXPECT_EQ(r.reg(100), 0);
   EXPECT_EQ(r.reg(101), 0);
 }
