@@ -1,8 +1,11 @@
 // The effect-table store: allocation, release and the free command's rules.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "compositor/table_layouts.h"
 #include "compositor/table_store.h"
+#include "scene/tables/table_cmds.h"
 #include "support/engine_fixture.h"
 #include "table_run.h"
 
@@ -79,6 +82,22 @@ TEST_F(TableStoreTest, ReadersTakeOnlyTheirOwnLayout) {
   EXPECT_FALSE(tbl::gridOf(&TableStore[2], &w, &h));
   EXPECT_EQ(tbl::paletteEntries(&TableStore[2]), 0u);
   EXPECT_EQ(tbl::rasterRows(nullptr), 0u);
+}
+
+TEST(TableFreeCommand, TheRowsOfEveryTableCommandHoldTheirHandlers) {
+  EXPECT_EQ(SCRinstallHandlers(TableCommandRows, TableCommandRowCount), 0);
+  int frees = 0;
+  for (int i = 0; i < CommandCount; ++i) {
+    const std::string name = CommandTable[i].name ? CommandTable[i].name : "";
+    if (name == "PalFree" || name == "LTblFree" || name == "PDiv16Free" || name == "RstExFree") {
+      EXPECT_EQ(CommandTable[i].exec, &EXEPalFree) << name;
+      ++frees;
+    }
+    if (name == "PDiv16Auto") {
+      EXPECT_EQ(CommandTable[i].exec, &EXEPDiv16Auto);
+    }
+  }
+  EXPECT_EQ(frees, 4);
 }
 
 TEST(TableFreeCommand, EveryFreeClearsAnyKindAndAnEmptySlotStays) {
