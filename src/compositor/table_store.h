@@ -29,12 +29,6 @@ inline TableSlot* TBLslot(int32_t n) { return n >= 0 && n < TableSlotCount ? &Ta
 // slot number outside 0-31, a negative size or one above TableMaxBytes
 // change nothing (null); a failed allocation leaves the slot empty.
 uint8_t* TBLallocSlot(int32_t n, int64_t bytes);
-// Hands over a block of `bytes` bytes taken from TBLtakeBlock to slot n in
-// place of its old one (released); a bad slot number releases the block.
-void TBLadoptBlock(int32_t n, uint8_t* block, uint32_t bytes);
-// A zero-filled block of the store's allocator (null when it fails).
-uint8_t* TBLtakeBlock(size_t bytes);
-void TBLreleaseBlock(uint8_t* block);
 // Releases the slot's block and clears the whole record; an empty slot or a
 // bad number changes nothing.
 void TBLfreeSlot(int32_t n);
