@@ -9,16 +9,11 @@
 // ---- message windows (their wait icons are read by the frame composition) ----
 MessageWindow MessageWindowTable[MessageWindowCount];
 
-// ---- particles and stand pictures ----
-int CHIPupdateAll() {
-  CALLrecord("CHIPupdateAll");
-  return 0;
-}
+// ---- stand pictures ----
 int STANDupdate(int step, int slot) {
   CALLrecord("STANDupdate(%d,%d)", step, slot);
   return 0;
 }
-int CHIPdoNothing() { return 0; }
 
 // ---- text settings ----
 int32_t TextSizeMode;

@@ -7,6 +7,7 @@
 #include "scene/cells/cell_draw.h"
 #include "scene/cells/composition.h"
 #include "scene/cells/surface_cmds.h"
+#include "scene/effects/chips.h"
 #include "platform/input/message_keys.h"
 #include "scene/text/message_window.h"
 
@@ -31,6 +32,7 @@ void TESTresetScene() {
   std::memset(CursorMode, 0, sizeof CursorMode);
   std::memset(MsgHideState, 0, sizeof MsgHideState);
   CurHideState = 0;
+  CHIPresetTable();
 }
 
 CellRecord* TESTmakeCell(int cell, int surface, int x, int y, int order) {
