@@ -8,6 +8,7 @@
 #include "scene/cells/composition.h"
 #include "scene/cells/surface_cmds.h"
 #include "scene/effects/chips.h"
+#include "scene/effects/snapshots.h"
 #include "platform/input/message_keys.h"
 #include "scene/text/message_window.h"
 
@@ -33,6 +34,7 @@ void TESTresetScene() {
   std::memset(MsgHideState, 0, sizeof MsgHideState);
   CurHideState = 0;
   CHIPresetTable();
+  SNAPreset();
 }
 
 CellRecord* TESTmakeCell(int cell, int surface, int x, int y, int order) {

@@ -8,5 +8,6 @@ const CommandHandlerRow EffectCommandRows[] = {
     {"ChipPrm", EXEChipPrm},
     {"ChipDel", EXEChipDel},
     {"ChipUpdate", EXEChipUpdate},
+    {"ScrSnap", EXEScrSnap},
 };
 const int EffectCommandRowCount = static_cast<int>(sizeof EffectCommandRows / sizeof EffectCommandRows[0]);

@@ -12,6 +12,7 @@ void EXEChipAlloc(ArgFrame* frame);
 void EXEChipPrm(ArgFrame* frame);
 void EXEChipDel(ArgFrame* frame);
 void EXEChipUpdate(ArgFrame* frame);
+void EXEScrSnap(ArgFrame* frame);
 
 extern const CommandHandlerRow EffectCommandRows[];
 extern const int EffectCommandRowCount;
