@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "game/adventure/snapshot_block.h"
-#include "script/command_table.h"
 #include "platform/display/picture_load.h"
 #include "scene/effects/snapshots.h"
 #include "scene_run.h"
-#include "script/vm/vm.h"
-#include "shared/play_mode.h"
 #include "support/picture_writer.h"
 #include "support/scene_fixture.h"
 #include "support/surface_fixture.h"
@@ -150,21 +147,12 @@ struct SnapRun {
 SnapRun runSnap(const std::string& body, bool replay = false) {
   SnapRun out;
   ScriptSources s = pictures();
-  // A replayed wait does not wait: the replay ends with a command that
-  // stands in for the end of the re-display.
   s["_system.zjs"] = ":main\n" + body + "\nDebugT 0\n" + SceneIdle;
   ScriptRunOptions o;
   o.afterStart = [replay] {
     TESTsolidSurface(40, 800, 600, 0xFF1E140Au);
     TESTsolidSurface(41, 400, 300, 0xFF000000u);
-    if (!replay) return;
-    PlayModeFlags |= 0x2;
-    ReplayTask = MainTaskId;
-    for (int i = 0; i < CommandCount; ++i)
-      if (std::strcmp(CommandTable[i].name, "DebugT") == 0) SCRoverrideHandler(i, [](ArgFrame*) {
-          PlayModeFlags = 0;
-          ReplayTask = -1;
-        });
+    if (replay) TESTreplayUntilDebugT();
   };
   o.afterFrame = [&](int) {
     out.thumb.assign(ThumbnailBuffer, ThumbnailBuffer + SnapBufferSize);

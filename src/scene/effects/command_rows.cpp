@@ -9,5 +9,7 @@ const CommandHandlerRow EffectCommandRows[] = {
     {"ChipDel", EXEChipDel},
     {"ChipUpdate", EXEChipUpdate},
     {"ScrSnap", EXEScrSnap},
+    {"ColFilter", EXEColFilter},
+    {"BlurFilter", EXEBlurFilter},
 };
 const int EffectCommandRowCount = static_cast<int>(sizeof EffectCommandRows / sizeof EffectCommandRows[0]);

@@ -13,6 +13,8 @@ void EXEChipPrm(ArgFrame* frame);
 void EXEChipDel(ArgFrame* frame);
 void EXEChipUpdate(ArgFrame* frame);
 void EXEScrSnap(ArgFrame* frame);
+void EXEColFilter(ArgFrame* frame);
+void EXEBlurFilter(ArgFrame* frame);
 
 extern const CommandHandlerRow EffectCommandRows[];
 extern const int EffectCommandRowCount;
