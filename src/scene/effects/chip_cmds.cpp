@@ -25,6 +25,12 @@ constexpr PresetField Presets[] = {
 
 }  // namespace
 
+bool CHIPwritePreset(ChipRecord* record, int32_t kind) {
+  if (kind < 0 || kind > 2) return false;
+  for (const PresetField& p : Presets) record->f[p.field] = p.value[kind];
+  return true;
+}
+
 void EXEChipMode(ArgFrame* frame) {
   int32_t mode = 0;
   EFFfetch(frame, &mode, 1);
@@ -41,9 +47,7 @@ void EXEChipAlloc(ArgFrame* frame) {
   if (n) {
     int32_t* f = ChipTable.records[n].f;
     const int32_t kind = v[1];
-    const bool preset = kind >= 0 && kind <= 2;
-    if (preset)
-      for (const PresetField& p : Presets) f[p.field] = p.value[kind];
+    const bool preset = CHIPwritePreset(&ChipTable.records[n], kind);
     f[11] = v[2];
     f[12] = v[3];
     f[13] = v[4];

@@ -51,6 +51,9 @@ int CHIPupdateAll();
 // The camera the particles are seen through: the whole screen, far plane
 // 5000, focal value 1. Clears the back buffer.
 int CHIPresetCamera(ChipRecord* record);
+// Writes the fields of emitter preset 0 (sprites), 1 (streaks) or 2
+// (scatter) into a record; false (nothing written) for another kind.
+bool CHIPwritePreset(ChipRecord* record, int32_t kind);
 // The engine shutdown's particle hook: nothing to do.
 int CHIPdoNothing();
 
