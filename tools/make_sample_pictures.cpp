@@ -221,6 +221,57 @@ Canvas menu() {
   return c;
 }
 
+// A soft snowflake for the title's snow, drawn additively: its colour is
+// premultiplied, so the transparent corners add nothing.
+Canvas snowflake() {
+  Canvas c(16, 16, rgb(0, 0));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const double d = std::hypot(x + 0.5 - 8, y + 0.5 - 8);
+      const double k = std::clamp(1.15 - d / 6.5, 0.0, 1.0) * 0.9;
+      c.at(x, y) = {k, k, k * 1.02 > 1 ? 1 : k * 1.02, k};
+    }
+  return c;
+}
+
+// The first scene's memory: a summer afternoon by a house, in colour (the
+// scene shows it through the sepia filter).
+Canvas memory() {
+  Canvas c(800, 600, rgb(0x000000));
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) c.at(x, y) = mix(rgb(0x5FA8E8), rgb(0xCFE8F8), y / 420.0);
+  const Colour sun = rgb(0xFFE070);
+  for (int y = 40; y < 200; ++y)
+    for (int x = 560; x < 720; ++x) c.blend(x, y, sun, std::clamp(56.5 - std::hypot(x + 0.5 - 640, y + 0.5 - 120), 0.0, 1.0));
+  for (int x = 0; x < 800; ++x) {
+    const double far = 400 + 30 * std::sin(x / 120.0 + 0.7), near = 450 + 18 * std::sin(x / 70.0);
+    for (int y = static_cast<int>(far) - 1; y < 600; ++y) c.blend(x, y, rgb(0x4C9A48), std::clamp(y + 1 - far, 0.0, 1.0));
+    for (int y = static_cast<int>(near) - 1; y < 600; ++y)
+      c.blend(x, y, mix(rgb(0x6CC050), rgb(0x3C8030), (y - near) / 150), std::clamp(y + 1 - near, 0.0, 1.0));
+  }
+  // The house: walls, a door, two windows and a roof.
+  for (int y = 330; y < 470; ++y)
+    for (int x = 180; x < 380; ++x) c.at(x, y) = rgb(0xE8D8B0);
+  for (int y = 390; y < 470; ++y)
+    for (int x = 260; x < 300; ++x) c.at(x, y) = rgb(0x7A4A28);
+  for (int w = 0; w < 2; ++w)
+    for (int y = 360; y < 400; ++y)
+      for (int x = 200 + w * 120; x < 240 + w * 120; ++x) c.at(x, y) = rgb(0x88B8E0);
+  for (int y = 250; y < 332; ++y)
+    for (int x = 160; x < 400; ++x) {
+      const double half = (y - 250) * 120.0 / 82;
+      c.blend(x, y, rgb(0xC04030), std::clamp(half - std::abs(x + 0.5 - 280) + 0.5, 0.0, 1.0));
+    }
+  // A tree with a round crown.
+  for (int y = 380; y < 480; ++y)
+    for (int x = 520; x < 540; ++x) c.at(x, y) = rgb(0x6A4020);
+  for (int y = 260; y < 420; ++y)
+    for (int x = 450; x < 610; ++x)
+      c.blend(x, y, mix(rgb(0x58B040), rgb(0x2E7028), (y - 260) / 160.0),
+              std::clamp(70.5 - std::hypot(x + 0.5 - 530, y + 0.5 - 330), 0.0, 1.0));
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,7 +280,8 @@ int main(int argc, char** argv) {
     const char* name;
     Canvas (*make)();
   } pictures[] = {{"title_bg", background}, {"title_moon", moon}, {"title_logo", logo},
-                  {"title_star", stars},    {"title_menu", menu}};
+                  {"title_star", stars},    {"title_menu", menu},  {"snowflake", snowflake},
+                  {"scene_memory", memory}};
   for (const auto& p : pictures) {
     const std::string path = dir + "/" + p.name + ".png";
     if (!writePng(path, p.make())) {

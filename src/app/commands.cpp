@@ -3,5 +3,11 @@
 // handlers; the modules above it hand theirs over by command name.
 #include "app/hooks.h"
 #include "scene/cells/commands.h"
+#include "scene/effects/commands.h"
+#include "scene/tables/table_cmds.h"
 
-int APPassembleCommands() { return SCRinstallHandlers(SceneCommandRows, SceneCommandRowCount); }
+int APPassembleCommands() {
+  return SCRinstallHandlers(SceneCommandRows, SceneCommandRowCount) +
+         SCRinstallHandlers(TableCommandRows, TableCommandRowCount) +
+         SCRinstallHandlers(EffectCommandRows, EffectCommandRowCount);
+}

@@ -4,6 +4,7 @@
 #include "compositor/kernels.h"
 #include "game/adventure/cursor.h"
 #include "game/adventure/pages.h"
+#include "game/adventure/snapshot_block.h"
 #include "platform/display/display_hooks.h"
 #include "platform/input/input_hooks.h"
 #include "platform/launch/launch_hooks.h"
@@ -30,6 +31,8 @@ void hideCell(int cell) {
   if (CellRecord* c = CELLget(cell)) c->shown = 0;
 }
 
+uint8_t* snapshotThumbnail() { return SnapshotBlock + SnapshotThumbnailOffset; }
+
 void dispatch(uint32_t message, uint64_t wParam, int64_t lParam) { WINmainProc(MainWindow, message, wParam, lParam); }
 
 }  // namespace
@@ -42,5 +45,6 @@ void APPinstallHooks() {
   DrawHooks.cellExists = cellExists;
   ScriptHooks.load = SAVload;
   SceneHooks.updateCursor = INPupdateCursor;
+  SceneHooks.snapshotThumbnail = snapshotThumbnail;
   APPassembleCommands();
 }

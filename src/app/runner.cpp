@@ -17,6 +17,7 @@
 #include "platform/movie/movie.h"
 #include "platform/sound/sound.h"
 #include "scene/cells/composition.h"
+#include "scene/effects/chips.h"
 #include "scene/text/fonts.h"
 #include "shared/registers.h"
 #include "shared/settings.h"

@@ -6,6 +6,7 @@
 #include "compositor/ext_geometry.h"
 #include "compositor/ext_mask.h"
 #include "compositor/ext_parammap.h"
+#include "compositor/ext_tables.h"
 #include "compositor/kernels.h"
 #include "compositor/pipeline.h"
 #include "shared/calllog.h"
@@ -19,15 +20,18 @@ const DrawKernel DrawKernelTable[DrawKernelCount] = {
     B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B,  // 16-31
     DRAWextFill, DRAWextWave, DRAWextMaskAlpha, DRAWextRotate, B, B, DRAWextLine, DRAWextPolyline,  // 32-39
     B, B, B, B, B, B, B, DRAWextMulti,                                                      // 40-47
-    B, DRAWextHalve, DRAWextParamMap, B, B, B, B, B, B, B, B, B, B, B, B, B,                // 48-63
+    B, DRAWextHalve, DRAWextParamMap, DRAWextLookup,                                        // 48-51
+    DRAWextMosaic, DRAWextGridWarp, DRAWextRaster, DRAWextBlur,                             // 52-55
+    B, B, B, B, B, DRAWextNumber, B, B,                                                     // 56-63
     B, B, DRAWextMaskCut, DRAWextMaskAlphaAt, B, B, B, B, B, B, B, B, B, B, B, B,          // 64-79
 };
 #undef B
 #undef S
 const DrawKernel* DrawKernelTablePtr = DrawKernelTable;
 
-const int DrawPendingSlots[] = {51, 52, 53, 54, 55, 61};
-const int DrawPendingCount = static_cast<int>(sizeof DrawPendingSlots / sizeof DrawPendingSlots[0]);
+// Every effect slot has its kernel now; the list stays for the next one.
+const int DrawPendingSlots[1] = {};
+const int DrawPendingCount = 0;
 
 namespace {
 DrawParamBlock defaultBlock() {

@@ -7,6 +7,7 @@
 #include "game/adventure/cursor.h"
 #include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
+#include "game/adventure/snapshot_block.h"
 #include "platform/display/scenario_files.h"
 #include "platform/sound/sound_class.h"
 #include "game/adventure/sound_cmds.h"
@@ -95,6 +96,9 @@ int INPwarpCursor(int x, int y) {
   CALLrecord("INPwarpCursor(%d,%d)", x, y);
   return 1;
 }
+
+// ---- snapshot block (its layout comes with the page snapshots) ----
+uint8_t SnapshotBlock[SnapshotBlockSize];
 
 // ---- page re-display and loads ----
 void SAVload() { CALLrecord("SAVload"); }

@@ -2,29 +2,17 @@
 // deletes its block here when it lands.
 #include "shared/calllog.h"
 #include "scene/cells/composition.h"
-#include "scene/text/fonts.h"
 #include "scene/text/message_window.h"
-#include "scene/text/text_settings.h"
 
 // ---- message windows (their wait icons are read by the frame composition) ----
 MessageWindow MessageWindowTable[MessageWindowCount];
+MessageWindow* CurrentMsgWindow;
+int32_t CurrentMsgCell;
+TextOffset TextDrawOffset, TextDrawOffsetB;
 
-// ---- particles and stand pictures ----
-int CHIPupdateAll() {
-  CALLrecord("CHIPupdateAll");
-  return 0;
-}
+// ---- stand pictures ----
 int STANDupdate(int step, int slot) {
   CALLrecord("STANDupdate(%d,%d)", step, slot);
   return 0;
 }
-int CHIPdoNothing() { return 0; }
 
-// ---- text settings ----
-int32_t TextSizeMode;
-int32_t TextSmoothOff;
-
-// ---- fonts ----
-void FNTcreateAll() { CALLrecord("FNTcreateAll"); }
-void FNTdeleteAll() { CALLrecord("FNTdeleteAll"); }
-void FNTreleaseGlyphSheet() { CALLrecord("FNTreleaseGlyphSheet"); }

@@ -10,6 +10,7 @@
 #include "compositor/ext_geometry.h"
 #include "compositor/ext_mask.h"
 #include "compositor/ext_parammap.h"
+#include "compositor/ext_tables.h"
 #include "compositor/kernels.h"
 #include "support/kernel_fixture.h"
 
@@ -17,11 +18,13 @@ namespace {
 
 TEST(KernelTable, EverySlotHoldsItsKernelAndThePendingListNamesTheWaitingOnes) {
   // Effect slots whose kernels other work brings; until then they draw plainly.
-  const std::set<int> waiting = {51, 52, 53, 54, 55, 61};
+  const std::set<int> waiting = {};
   const std::map<int, DrawKernel> own = {
       {32, &DRAWextFill},     {33, &DRAWextWave},     {34, &DRAWextMaskAlpha}, {35, &DRAWextRotate},
       {38, &DRAWextLine},     {39, &DRAWextPolyline}, {47, &DRAWextMulti},     {49, &DRAWextHalve},
-      {50, &DRAWextParamMap}, {66, &DRAWextMaskCut},  {67, &DRAWextMaskAlphaAt}};
+      {50, &DRAWextParamMap}, {51, &DRAWextLookup},   {52, &DRAWextMosaic},    {53, &DRAWextGridWarp},
+      {54, &DRAWextRaster},   {55, &DRAWextBlur},     {61, &DRAWextNumber},    {66, &DRAWextMaskCut},
+      {67, &DRAWextMaskAlphaAt}};
   for (int s = 0; s < DrawKernelCount; ++s) {
     DrawKernel want = (s >= 8 && s <= 15) ? DrawKernel(&DRAWblitScaled) : DrawKernel(&DRAWblit);
     if (auto it = own.find(s); it != own.end()) want = it->second;

@@ -108,8 +108,6 @@ CellI 0, 0, 0, 0, 0, 0
 // every kind of argument and the registers they name left alone.
 TEST(CoverageCommandsTest, PendingAndEmptyRowsConsumeTheirArgumentsAndRunOn) {
   const std::vector<std::string> lines = {
-      "SPrintf 5, 100, 20, 0, 0, 0, 0, 16, 0xFFFFFF, 0, 0, 0, 0, \"%d\"",
-      "SPrintf 1001, 100, 20, 4, 4, 1, 2, 16, 0xFFFFFF, 1, 2, 0x404040, 0, \"%d %s %d\", @101, \"text\", 3",
       "MdlInit",
       "MdlChk 101, 1",
       "MdlLoad 101, \"model\"",

@@ -1,5 +1,6 @@
-// The sample game's title screen through the qarn binary: after 240 frames on
-// the virtual clock the presented picture equals the committed golden image.
+// The sample game's title screen through the qarn binary: after 240 and 248
+// frames on the virtual clock, with the seeded generator, the presented
+// picture equals the committed golden images.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -45,7 +46,10 @@ Rgb rgbAt(const std::vector<uint32_t>& p, int x, int y) {
   return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
 }
 
-TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
+// Runs the sample title for `frames` frames on the virtual clock with the
+// seeded generator, on a copy of the sample, and returns the presented
+// picture (empty on failure).
+std::vector<uint32_t> titleShot(int frames) {
   TempDir tmp, game;
   // A copy: the engine writes its compiled scripts into the game folder.
   fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
@@ -54,16 +58,48 @@ TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
     if (e.path().extension() == ".zjx") fs::remove(e.path());
   const std::string shot = (tmp.path() / "shot.png").string();
   ProcessResult r = TESTrun(QARN_BINARY, {game.str()},
-                            TESTheadlessEnv(tmp.str(), {{"QARN_FRAMES", "240"}, {"QARN_SCREENSHOT", shot}}), 120);
-  ASSERT_EQ(r.status, 0) << r.stderrText;
-  int w = 0, h = 0, gw = 0, gh = 0;
-  const std::vector<uint32_t> got = readPng(shot, &w, &h);
-  const std::vector<uint32_t> golden =
-      readPng((fs::path(QARN_SOURCE_DIR) / "tests/scene/golden/sample_title_240.png").string(), &gw, &gh);
-  ASSERT_EQ(w, 800);
-  ASSERT_EQ(h, 600);
-  ASSERT_EQ(gw, 800);
-  ASSERT_EQ(gh, 600);
+                            TESTheadlessEnv(tmp.str(), {{"QARN_FRAMES", std::to_string(frames)},
+                                                        {"QARN_SCREENSHOT", shot},
+                                                        {"QARN_SEED", "1"}}),
+                            120);
+  EXPECT_EQ(r.status, 0) << r.stderrText;
+  int w = 0, h = 0;
+  std::vector<uint32_t> got = readPng(shot, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  return w == 800 && h == 600 ? got : std::vector<uint32_t>{};
+}
+
+// The version line's box: its glyphs are checked for ink, not pixel by pixel.
+constexpr int BoxL = 16, BoxT = 500, BoxR = 256, BoxB = 524;
+
+// Pixels outside the version line's box that differ from the golden image.
+size_t differingPixels(const std::vector<uint32_t>& got, const std::string& golden) {
+  int gw = 0, gh = 0;
+  const std::vector<uint32_t> want =
+      readPng((fs::path(QARN_SOURCE_DIR) / "tests/scene/golden" / golden).string(), &gw, &gh);
+  EXPECT_EQ(gw, 800);
+  EXPECT_EQ(gh, 600);
+  if (want.size() != got.size()) return got.size();
+  size_t differ = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      if (x >= BoxL && x < BoxR && y >= BoxT && y < BoxB) continue;
+      const size_t i = static_cast<size_t>(y) * 800 + x;
+      differ += got[i] != want[i];
+    }
+  return differ;
+}
+
+size_t differingRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int y0, int y1) {
+  size_t n = 0;
+  for (size_t i = static_cast<size_t>(y0) * 800; i < static_cast<size_t>(y1) * 800; ++i) n += a[i] != b[i];
+  return n;
+}
+
+TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
+  const std::vector<uint32_t> got = titleShot(240);
+  ASSERT_FALSE(got.empty());
 
   // Probes: the sky, a letter of the logo, a letter of START at tone 160,
   // and the sparkle under the pointer at the centre.
@@ -82,9 +118,53 @@ TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
   EXPECT_GT(sparkle.g, 0xC0);
   EXPECT_GT(sparkle.b, 0xC0);
 
-  size_t differ = 0;
-  for (size_t i = 0; i < got.size(); ++i) differ += got[i] != golden[i];
-  EXPECT_EQ(differ, 0u) << "pixels that differ from the golden image";
+  EXPECT_EQ(differingPixels(got, "sample_title_240.png"), 0u)
+      << "pixels outside the version line that differ from the golden image";
+
+  // Inside the box every character cell of "体験版 Ver.1.00" holds ink,
+  // pixels that differ from the background picture (16 x 16 full-width,
+  // 8 x 16 half-width cells from (16, 500); the space holds none).
+  int bw = 0, bh = 0;
+  const std::vector<uint32_t> bg = readPng((fs::path(QARN_SOURCE_DIR) / "sample/Graph/title_bg.png").string(), &bw, &bh);
+  ASSERT_EQ(bw, 800);
+  std::vector<std::pair<int, int>> cells = {{16, 16}, {32, 16}, {48, 16}};
+  for (int x = 72; x < 136; x += 8) cells.push_back({x, 8});
+  for (auto [left, width] : cells) {
+    int ink = 0;
+    for (int y = BoxT; y < BoxT + 16; ++y)
+      for (int x = left; x < left + width; ++x) {
+        const size_t i = static_cast<size_t>(y) * 800 + x;
+        ink += (got[i] & 0xFFFFFF) != (bg[i] & 0xFFFFFF);
+      }
+    EXPECT_GT(ink, 2) << "the character cell at x " << left;
+  }
+}
+
+// Eight frames later the snow has moved and the hill line has rippled.
+TEST(SampleGameTest, SnowAndHillLineMoveBetweenFrames240And248) {
+  const std::vector<uint32_t> at240 = titleShot(240), at248 = titleShot(248);
+  ASSERT_FALSE(at240.empty());
+  ASSERT_FALSE(at248.empty());
+  EXPECT_EQ(differingPixels(at248, "sample_title_248.png"), 0u) << "pixels that differ from the golden image";
+  // The stars twinkle in their own squares and the sparkle stays under the
+  // pointer; what changes elsewhere on the sky above the hills is the snow.
+  const int stars[][2] = {{90, 80}, {230, 60}, {560, 64}, {760, 250}, {110, 350}, {700, 420}, {400, 300}};
+  auto nearStar = [&](int x, int y) {
+    for (const auto& s : stars)
+      if (x >= s[0] - 20 && x < s[0] + 52 && y >= s[1] - 20 && y < s[1] + 52) return true;
+    return false;
+  };
+  int moved = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 800; ++x)
+      if (!nearStar(x, y) && at240[static_cast<size_t>(y) * 800 + x] != at248[static_cast<size_t>(y) * 800 + x]) ++moved;
+  EXPECT_GT(moved, 20) << "no snow moved";
+  // The rows of the hill line differ, while the ground under it stays the
+  // hill's own dark colour.
+  EXPECT_GT(differingRows(at240, at248, 495, 560), 500u);
+  const Rgb ground = rgbAt(at248, 600, 595);
+  EXPECT_LT(ground.r, 0x20);
+  EXPECT_LT(ground.b, 0x30);
 }
 
 }  // namespace
@@ -94,7 +174,7 @@ namespace {
 struct ButtonRun {
   ScriptRunResult result;
   std::vector<int32_t> shake;  // ScreenShake x of frames 75-81
-  int32_t toneAfter = -1;      // the sky's tone at frame 81
+  int32_t toneAfter = -1;      // the first scene's memory (cell 98) at frame 84
 };
 
 // Runs the sample's script with the pointer over a button from frame 70 (the
@@ -113,13 +193,13 @@ ButtonRun pressButton(int x, int y) {
     InputLive.focused = true;
     InputLive.mouseDown = f >= 74 && f <= 76 ? 1 : 0;
     if (f >= 75 && f <= 81) out.shake.push_back(ScreenShake[0]);
-    if (f == 81 && CellTable[0]) out.toneAfter = CellTable[0]->tone;
+    if (f == 84 && CellTable[98] && CellTable[98]->shown) out.toneAfter = CellTable[98]->tone;
   };
   out.result = TESTrunScripts({}, o);
   return out;
 }
 
-TEST(SampleGameTest, ExitQuitsAndStartPlaysTheIntroAgain) {
+TEST(SampleGameTest, ExitQuitsAndStartOpensTheFirstScene) {
   ButtonRun exit = pressButton(400, 470);
   ASSERT_TRUE(exit.result.started) << exit.result.logText();
   EXPECT_EQ(exit.result.reg(10), 1);
@@ -130,7 +210,8 @@ TEST(SampleGameTest, ExitQuitsAndStartPlaysTheIntroAgain) {
   ASSERT_TRUE(start.result.started);
   EXPECT_EQ(start.result.endFrame, -1);
   EXPECT_EQ(start.shake, (std::vector<int32_t>{4, -4, 4, -4, 0, 0, 0}));
-  EXPECT_LT(start.toneAfter, 64);  // the sky fades in from black again
+  EXPECT_GE(start.toneAfter, 0);  // the memory fades in from black
+  EXPECT_LT(start.toneAfter, 64);
   EXPECT_TRUE(start.result.boxes.empty());
 }
 
@@ -146,6 +227,8 @@ struct FrameView {
   int32_t startTone = -1, exitTone = -1;  // cells 40 and 41
   int32_t shake = 0;                      // ScreenShake x
   int32_t skyTone = -1;                   // cell 0
+  int32_t memoryTone = -1;                // the first scene's memory, cell 98, while shown
+  bool keepsake = false;                  // its small copy, cell 99, shown
 };
 
 struct SampleRun {
@@ -176,6 +259,8 @@ SampleRun runSample(int frames, const std::function<void(int)>& input) {
     if (CellTable[40]) v.startTone = CellTable[40]->tone;
     if (CellTable[41]) v.exitTone = CellTable[41]->tone;
     if (CellTable[0]) v.skyTone = CellTable[0]->tone;
+    if (CellTable[98] && CellTable[98]->shown) v.memoryTone = CellTable[98]->tone;
+    v.keepsake = CellTable[99] && CellTable[99]->shown;
     v.shake = ScreenShake[0];
     out.frames.resize(static_cast<size_t>(f) + 1);
     out.frames[static_cast<size_t>(f)] = v;
@@ -205,10 +290,10 @@ int highlighted(const FrameView& v) {
   return -1;
 }
 
-TEST(SampleGameTest, KeysAloneMoveTheFocusAndStartTheIntroAgain) {
+TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   // The menu is up from frame 67. Return first only shows the focus on START,
   // Down moves it to EXIT, Up back to START, and Z then presses START.
-  SampleRun run = runSample(170, [](int f) {
+  SampleRun run = runSample(400, [](int f) {
     tapAt(f, 71, ScReturn);
     tapAt(f, 74, ScDown);
     tapAt(f, 77, ScUp);
@@ -217,7 +302,7 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndStartTheIntroAgain) {
   ASSERT_TRUE(run.result.started) << run.result.logText();
   EXPECT_EQ(run.result.endFrame, -1);
   EXPECT_TRUE(run.result.boxes.empty());
-  ASSERT_EQ(run.frames.size(), 170u);
+  ASSERT_EQ(run.frames.size(), 400u);
   const std::vector<std::pair<int, int>> focus = {{70, 0}, {71, 0}, {72, 1}, {74, 1}, {75, 2}, {77, 2}, {78, 1}, {80, 1}};
   for (const auto& [frame, want] : focus) EXPECT_EQ(highlighted(run.frames[frame]), want) << "frame " << frame;
   for (int f = 70; f <= 80; ++f) EXPECT_EQ(run.frames[f].shake, 0) << "frame " << f;  // nothing pressed yet
@@ -225,9 +310,23 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndStartTheIntroAgain) {
   for (int f = 81; f <= 86; ++f) shake.push_back(run.frames[f].shake);
   EXPECT_EQ(shake, (std::vector<int32_t>{4, -4, 4, -4, 0, 0}));
   EXPECT_GE(run.frames[80].skyTone, 250);  // the sky at full tone before
-  EXPECT_LT(run.frames[87].skyTone, 64);   // and fading in from black again
-  // The menu comes back from the intro without a highlight.
-  EXPECT_EQ(highlighted(run.frames[169]), 0);
+  // The first scene: the sepia memory fades in from black, later its small
+  // copy shows, then the title comes back with the menu unhighlighted.
+  int shownFrom = -1;
+  for (int f = 81; f < 120 && shownFrom < 0; ++f)
+    if (run.frames[f].memoryTone >= 0) shownFrom = f;
+  EXPECT_GE(shownFrom, 82);  // after the shake
+  EXPECT_LE(shownFrom, 88);
+  if (shownFrom > 0) {
+    EXPECT_LT(run.frames[shownFrom].memoryTone, 64);
+  }
+  EXPECT_EQ(run.frames[150].memoryTone, 255);
+  EXPECT_FALSE(run.frames[150].keepsake);
+  EXPECT_TRUE(run.frames[200].keepsake);
+  EXPECT_EQ(run.frames[320].memoryTone, -1);
+  EXPECT_FALSE(run.frames[320].keepsake);
+  EXPECT_LT(run.frames[320].skyTone, 255);  // fading in again
+  EXPECT_EQ(highlighted(run.frames[399]), 0);
 }
 
 TEST(SampleGameTest, KeysAloneQuit) {

@@ -1,5 +1,11 @@
 #include "scene_run.h"
 
+#include <cstring>
+
+#include "script/command_table.h"
+#include "script/vm/vm.h"
+#include "shared/play_mode.h"
+
 namespace {
 SceneState snapshot() {
   SceneState s;
@@ -32,4 +38,15 @@ SceneRun TESTrunScene(const std::string& source, int frames, std::function<void(
   };
   run.result = TESTrunScripts(sources, o);
   return run;
+}
+
+void TESTreplayUntilDebugT() {
+  PlayModeFlags |= 0x2;
+  ReplayTask = MainTaskId;
+  for (int i = 0; i < CommandCount; ++i)
+    if (CommandTable[i].name && std::strcmp(CommandTable[i].name, "DebugT") == 0)
+      SCRoverrideHandler(i, [](ArgFrame*) {
+        PlayModeFlags &= ~0x2u;
+        ReplayTask = -1;
+      });
 }

@@ -32,3 +32,8 @@ SceneRun TESTrunScene(const std::string& source, int frames, std::function<void(
 
 // An idle tail that keeps the main task waiting.
 inline const char* const SceneIdle = "\n:idle\nWait 1000\nJump \"idle\"\n";
+
+// Makes the main task re-display a page (the replay bit and the replay task)
+// until it runs `DebugT`, which ends the re-display. A replayed wait does
+// not wait, so a replayed body must end in `DebugT` before an idle tail.
+void TESTreplayUntilDebugT();

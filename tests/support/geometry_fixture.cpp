@@ -1,6 +1,5 @@
 #include "support/geometry_fixture.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "compositor/table_store.h"
@@ -29,17 +28,13 @@ void TESTfill(int slot, uint32_t v) {
 uint32_t TESTpixel(int slot, int x, int y) { return TESTrow(slot, y)[x]; }
 
 void TESTsetTable(int n, const std::vector<uint8_t>& bytes) {
-  std::free(TableStore[n].block);
-  TableStore[n].block = static_cast<uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
-  if (!bytes.empty()) std::memcpy(TableStore[n].block, bytes.data(), bytes.size());
-  TableStore[n].size = static_cast<uint32_t>(bytes.size());
+  uint8_t* block = TBLallocSlot(n, static_cast<int64_t>(bytes.size()));
+  if (block) std::memcpy(block, bytes.data(), bytes.size());
 }
 
 void TESTclearTables() {
-  for (TableSlot& s : TableStore) {
-    std::free(s.block);
-    s = {};
-  }
+  for (int n = 0; n < TableSlotCount; ++n) TBLfreeSlot(n);
+  TBLfailAllocations(0);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "compositor/draw_hooks.h"
 #include "compositor/pipeline.h"
+#include "compositor/table_store.h"
 #include "platform/display/display_hooks.h"
 
 namespace {
@@ -11,6 +12,8 @@ namespace {
 void resetCompositor() {
   DisplayHooks.copy = DRAWplainCopy;
   DrawHooks.cellExists = nullptr;
+  for (int n = 0; n < TableSlotCount; ++n) TBLfreeSlot(n);
+  TBLfailAllocations(0);
 }
 
 void resetKernels() {

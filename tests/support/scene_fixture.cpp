@@ -4,11 +4,17 @@
 
 #include "game/adventure/cursor.h"
 #include "platform/display/display.h"
+#include "platform/host/fonts.h"
 #include "scene/cells/cell_draw.h"
 #include "scene/cells/composition.h"
 #include "scene/cells/surface_cmds.h"
+#include "scene/effects/chips.h"
+#include "scene/effects/snapshots.h"
 #include "platform/input/message_keys.h"
+#include "scene/text/fonts.h"
+#include "scene/text/glyphs.h"
 #include "scene/text/message_window.h"
+#include "scene/text/text_draw.h"
 
 void TESTresetScene() {
   DrawList = {};
@@ -31,6 +37,27 @@ void TESTresetScene() {
   std::memset(CursorMode, 0, sizeof CursorMode);
   std::memset(MsgHideState, 0, sizeof MsgHideState);
   CurHideState = 0;
+  FNTdeleteAll();
+  std::memset(FaceSlotTable, 0, sizeof FaceSlotTable);
+  std::memset(FontFallbacks, 0, sizeof FontFallbacks);
+  std::memset(FontSizeTable, 0, sizeof FontSizeTable);
+  std::memset(FontStyleTable, 0, sizeof FontStyleTable);
+  std::memset(FaceChoiceTable, 0, sizeof FaceChoiceTable);
+  std::memset(FallbackChoiceTable, 0, sizeof FallbackChoiceTable);
+  ActiveTextSizeMode = 0;
+  std::memset(GlyphTable, 0, sizeof GlyphTable);
+  std::memset(GlyphSheetCell, 0, sizeof GlyphSheetCell);
+  std::memset(GlyphIndexTable, 0, sizeof GlyphIndexTable);
+  GlyphSheetSurface = 0;
+  GlyphSheetName[0] = 0;
+  std::memset(TextPalettes, 0, sizeof TextPalettes);
+  TextPalette = TextPalettes[0];
+  CurrentMsgWindow = nullptr;
+  CurrentMsgCell = 0;
+  TextDrawOffset = TextDrawOffsetB = TextOffset{};
+
+  CHIPresetTable();
+  SNAPreset();
 }
 
 CellRecord* TESTmakeCell(int cell, int surface, int x, int y, int order) {
@@ -51,4 +78,20 @@ CellRecord* TESTmakeCell(int cell, int surface, int x, int y, int order) {
 void TESTsolidSurface(int slot, int w, int h, uint32_t colour) {
   DXGLmakeSurf(slot, w, h, 0);
   DXGLfill(slot, nullptr, colour);
+}
+
+bool TESTuseFixtureFont() {
+  if (!HOSTfontsUsePrivate({"IPAGothic"})) return false;
+  FaceSlotTable[0].enabled = 1;
+  std::strcpy(FaceSlotTable[0].include[0], "IPAGothic");
+  FontSizeTable[0] = FontSizeRec{16, 8, {400}};
+  FontStyleTable[0] = FontStyle{0, 0};
+  FNTcreateAll();
+  TextPalette = TextPalettes[0];
+  return true;
+}
+
+void TESTdropFixtureFont() {
+  FNTdeleteAll();
+  HOSTfontsUseSystem();
 }

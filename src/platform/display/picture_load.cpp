@@ -366,6 +366,11 @@ int DXGLloaderStep() {
   return 1;
 }
 
+int DXGLloaderPauses() {
+  std::lock_guard<std::mutex> lock(loaderMutex);
+  return pauseCount;
+}
+
 int DXGLpauseLoader(int pause) {
   std::unique_lock<std::mutex> lock(loaderMutex);
   if (!pause) {

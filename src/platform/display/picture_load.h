@@ -27,6 +27,8 @@ int DXGLloadSurf(int slot, const char* name, uint32_t flags, int cacheAge);
 // Pauses nest: 1 adds a pause and returns once the loader stands between
 // requests; 0 takes one off. The loader runs only with no pause held.
 int DXGLpauseLoader(int pause);
+// The pauses held (tests: a borrower gives back what it took).
+int DXGLloaderPauses();
 int DXGLloadSurfBlend(int slot, int x, int y, const char* name, uint32_t flags, int unused1, int cacheAge,
                       int unused2);
 int DXGLloadSurfPair(int colourSlot, int alphaSlot, int x, int y, const char* colourName, const char* alphaName,

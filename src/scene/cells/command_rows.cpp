@@ -1,6 +1,7 @@
 // The scene's handlers by command name, for the start-up to put into the
 // command table.
 #include "scene/cells/commands.h"
+#include "scene/text/font_ctrl.h"
 
 const CommandHandlerRow SceneCommandRows[] = {
     {"SInit", EXESInit},
@@ -77,5 +78,6 @@ const CommandHandlerRow SceneCommandRows[] = {
     {"RedrawAll", EXERedrawAll},
     {"ForceNoDraw", EXEForceNoDraw},
     {"PartsBuilt", EXEPartsBuilt},
+    {"FontCtrl", EXEFontCtrl},
 };
 const int SceneCommandRowCount = static_cast<int>(sizeof SceneCommandRows / sizeof SceneCommandRows[0]);

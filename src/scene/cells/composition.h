@@ -88,7 +88,5 @@ struct CursorAnimRec {
 };
 extern CursorAnimRec CursorAnimState[CursorKindCount];
 
-// Particles and stand pictures, stepped once per logical frame.
-int CHIPupdateAll();
+// Stand pictures, stepped once per logical frame.
 int STANDupdate(int step, int slot);
-int CHIPdoNothing();

@@ -11,6 +11,7 @@
 #include "scene/cells/cmd_support.h"
 #include "script/commands/flow_support.h"
 #include "scene/cells/commands.h"
+#include "scene/text/text_printers.h"
 #include "script/commands/handlers.h"
 #include "script/vm/flow.h"
 #include "shared/registers.h"
@@ -317,9 +318,17 @@ void EXESCopyRL(ArgFrame* frame) {
 }
 
 void EXESPrintf(ArgFrame* frame) {
-  // Pending: the text printer prints the box; until it lands the arguments
-  // are only consumed.
+  int32_t v[13] = {};
+  for (int32_t& x : v) SCRgetInt(frame, &x);
+  char format[TextFormatMax] = "";
+  SCRgetStr(frame, format, sizeof format);
+  ScriptOp values[16];
+  int count = 0;
+  while (frame->cursor < frame->count && count < 16) SCRgetOp(frame, &values[count++]);
   ArgCursor = frame->count;
+  if (SCRreplayGuard()) return;
+  const TextBox box{v[0], 0, 0, v[3], v[4], v[1], v[2], 1, v[5], v[6], v[7], 1, v[8], v[9], v[10], v[11], v[12]};
+  TXTlayoutCells(box, format, values, count);
 }
 
 void EXECellTSet(ArgFrame* frame) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "script/commands/handlers.h"
+#include "script/commands/printf_directive.h"
 #include "script/commands/register_cmds.h"
 #include "script/modules.h"
 #include "shared/registers.h"
@@ -60,68 +61,6 @@ bool argStr(const ScriptOp& op, std::string* out) {
   }
 }
 
-struct Spec {
-  bool left = false, alternate = false, zero = false;
-  size_t width = 0;
-  bool hasPrecision = false;
-  size_t precision = 0;
-  char type = 0;
-};
-
-// Digits not starting with 0; large values saturate (the output is cut anyway).
-size_t readNumber(const char*& p) {
-  size_t v = 0;
-  if (*p < '1' || *p > '9') return 0;
-  while (*p >= '0' && *p <= '9') {
-    if (v < WorkBytes * 2) v = v * 10 + static_cast<size_t>(*p - '0');
-    ++p;
-  }
-  return v;
-}
-
-std::string digits(uint32_t u, unsigned radix, bool upper) {
-  std::string s;
-  do {
-    const unsigned d = u % radix;
-    s.insert(s.begin(), static_cast<char>(d < 10 ? '0' + d : (upper ? 'A' : 'a') + d - 10));
-    u /= radix;
-  } while (u != 0);
-  return s;
-}
-
-// One conversion by the wsprintf rules: sign or prefix, precision digits,
-// then width padding (zeros after the sign or prefix).
-std::string convert(const Spec& spec, int32_t value, const std::string& text) {
-  std::string prefix, body;
-  switch (spec.type) {
-    case 'd':
-    case 'i':
-      if (value < 0) prefix = "-";
-      body = digits(value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value), 10, false);
-      break;
-    case 'u': body = digits(static_cast<uint32_t>(value), 10, false); break;
-    case 'x':
-    case 'X':
-      if (spec.alternate) prefix = spec.type == 'x' ? "0x" : "0X";
-      body = digits(static_cast<uint32_t>(value), 16, spec.type == 'X');
-      break;
-    case 'c': body.assign(1, static_cast<char>(value & 0xFF)); break;
-    case 's':
-      body = text;
-      if (spec.hasPrecision) body.resize(SJIScutLength(body.data(), body.size(), spec.precision));
-      break;
-    default: break;
-  }
-  if (spec.hasPrecision && spec.type != 's' && spec.type != 'c' && body.size() < spec.precision)
-    body.insert(body.begin(), spec.precision - body.size(), '0');
-  const size_t used = prefix.size() + body.size();
-  if (spec.width <= used) return prefix + body;
-  const size_t pad = spec.width - used;
-  if (spec.left) return prefix + body + std::string(pad, ' ');
-  if (spec.zero) return prefix + std::string(pad, '0') + body;
-  return std::string(pad, ' ') + prefix + body;
-}
-
 // Appends within the output's room, cut between characters.
 void append(std::string* out, const char* p, size_t n) {
   const size_t room = WorkBytes - 1 - out->size();
@@ -160,17 +99,8 @@ std::string SCRformatRegText(const char* format, const ScriptOp* args, int argCo
       p = e;
       continue;
     }
-    Spec spec;
-    if (*p == '-') spec.left = true, ++p;
-    if (*p == '#') spec.alternate = true, ++p;
-    if (*p == '0') spec.zero = true, ++p;
-    spec.width = readNumber(p);
-    if (*p == '.') {
-      ++p;
-      spec.hasPrecision = true;
-      spec.precision = readNumber(p);
-    }
-    spec.type = *p;
+    PrintDirective spec;
+    p = SCRreadDirective(p, &spec, WorkBytes * 2);
     const bool isInt = spec.type && std::strchr("diuxXc", spec.type);
     const bool isStr = spec.type == 's';
     if (spec.type) p += SJISisLead(static_cast<unsigned char>(*p)) && p[1] ? 2 : 1;
@@ -184,7 +114,7 @@ std::string SCRformatRegText(const char* format, const ScriptOp* args, int argCo
     const bool ok = next < argCount && (isInt ? argInt(args[next], &value) : argStr(args[next], &text));
     if (next < argCount) ++next;
     if (ok) {
-      const std::string piece = convert(spec, value, text);
+      const std::string piece = SCRconvertDirective(spec, value, text);
       append(&out, piece.data(), piece.size());
       append(&out, p, static_cast<size_t>(e - p));
     }

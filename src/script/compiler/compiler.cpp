@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "shared/debuglog.h"
+#include "shared/number_scan.h"
 #include "script/command_table.h"
 #include "script/compiler/parse_handlers.h"
 #include "shared/sjis.h"
@@ -297,41 +298,6 @@ uint32_t stateAfter(int index, uint32_t state) {
   return row.maxArgs != 0 ? StTextArgOperandExpected : StTextArgAfterOperand;
 }
 
-// Reads a number as a 32-bit strtol in base 0 would, falling back to the
-// unsigned reading on overflow: returns the cursor where strtol stops.
-const char* scanNumber(const char* p, const char* end, uint32_t* value) {
-  unsigned base = 10;
-  if (p[0] == '0') {
-    if (p + 2 < end && (p[1] == 'x' || p[1] == 'X')) {
-      const unsigned char h = byteAt(p + 2);
-      if (isDigit(h) || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F')) {
-        base = 16;
-        p += 2;
-      }
-    }
-    if (base == 10) base = 8;
-  }
-  uint64_t v = 0;
-  bool over = false;
-  while (p < end) {
-    const unsigned char ch = byteAt(p);
-    unsigned d;
-    if (isDigit(ch)) d = ch - '0';
-    else if (ch >= 'a' && ch <= 'z') d = ch - 'a' + 10;
-    else if (ch >= 'A' && ch <= 'Z') d = ch - 'A' + 10;
-    else break;
-    if (d >= base) break;
-    v = v * base + d;
-    if (v > 0xFFFFFFFFull) {
-      over = true;
-      v = 0x100000000ull;  // stays above the limit without growing
-    }
-    ++p;
-  }
-  *value = over ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
-  return p;
-}
-
 void poolByte(char c) { Active->pool.push_back(c); }
 
 // Copies one character of text into the pool; returns the cursor behind it.
@@ -388,7 +354,7 @@ const char* scanOperand(const char* p, const char* end, bool separator) {
   if (isDigit(ch)) {
     if (separator) pushRole(9);
     uint32_t v = 0;
-    const char* q = scanNumber(p, end, &v);
+    const char* q = NUMscan(p, end, &v);
     pushOperand(SCRmakeOperand(OpInt, v));
     return q;
   }

@@ -6,8 +6,6 @@
 #include "shared/clock.h"
 #include "shared/settings.h"
 
-uint32_t FastRandomState;
-
 namespace {
 
 uint32_t temper(uint32_t s) {
@@ -16,11 +14,6 @@ uint32_t temper(uint32_t s) {
   s ^= (s << 15) & 0xEFC60000u;
   s ^= s >> 18;
   return s;
-}
-
-uint32_t fastStep() {
-  FastRandomState = temper(FastRandomState * 1103515245u + 12345u);
-  return FastRandomState;
 }
 
 constexpr int MtWords = 624;
@@ -43,14 +36,6 @@ void mtFill() {
 }
 
 }  // namespace
-
-uint32_t RNDfast(uint32_t n) {
-  if (n == 0) return 0;
-  const uint32_t s = fastStep();
-  if (n <= 65536u) return (s >> 16) % n;
-  const uint32_t s2 = fastStep();
-  return ((s & 0xFFFF0000u) + (s2 >> 16)) % n;
-}
 
 uint32_t RNDtimeSeed() {
   const HostSettings& settings = HOSTsettings();

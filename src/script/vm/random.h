@@ -3,10 +3,8 @@
 #pragma once
 #include <cstdint>
 
-extern uint32_t FastRandomState;
+#include "shared/fast_random.h"
 
-// One draw 0 ... n - 1 (n unsigned; above 65536 two steps are combined); 0 for n = 0.
-uint32_t RNDfast(uint32_t n);
 // Seeds the fast generator from the UTC time and the engine clock (or QARN_SEED).
 void RNDseedFast();
 
