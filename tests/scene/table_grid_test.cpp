@@ -234,6 +234,17 @@ RstExAuto 4, 0x30, 0, 10
   for (int v : column(r, 3, 1)) EXPECT_LE(std::abs(v), 1000);
 }
 
+// A huge wiggle count from a script ends after the cap and gives what the
+// capped count gives.
+TEST(RasterCommands, AHugeWiggleCountIsCapped) {
+  const TableRun capped = TESTrunTables("RstExAlloc 1, 64\nRstExAuto 1, 0x31, 0, 64, 1, 9, 2, 16, 65536\n");
+  const TableRun huge = TESTrunTables("RstExAlloc 1, 64\nRstExAuto 1, 0x31, 0, 64, 1, 9, 2, 16, 2147483647\n");
+  ASSERT_TRUE(capped.result.started) << capped.result.logText();
+  ASSERT_TRUE(huge.result.started) << huge.result.logText();
+  EXPECT_EQ(column(huge, 1, 0), column(capped, 1, 0));
+  EXPECT_NE(column(capped, 1, 0), std::vector<int>(64, 0));
+}
+
 TEST(DivGridCommands, NothingHappensDuringAReplay) {
   TableRun r = TESTrunTables(R"(PDiv16Alloc 1, 2, 2
 RstExAlloc 2, 3

@@ -224,7 +224,10 @@ void TBLfillRaster(int32_t slot, uint32_t codes, int32_t from, int32_t to, const
         tbl::put16(cell(j), a);
       }
     } else if (code == 49) {
-      const int32_t p1 = p[0], p2 = p[1], p3 = p[2], p4 = p[3], p5 = p[4];
+      // A script's count is capped so one command cannot hold the frame for
+      // seconds; more wiggles than this only pile noise on the same rows.
+      constexpr int32_t MaxWiggles = 65536;
+      const int32_t p1 = p[0], p2 = p[1], p3 = p[2], p4 = p[3], p5 = std::min(p[4], MaxWiggles);
       for (int32_t k = 0; k < p5; ++k) {
         const int64_t c = from + static_cast<int64_t>(RNDfast(span));
         const int32_t g = ARIadd(p1, static_cast<int32_t>(RNDfast(static_cast<uint32_t>(ARIsub(p2, p1)))));
