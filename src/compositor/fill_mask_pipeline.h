@@ -104,6 +104,15 @@ inline void maskAlphaRowRef(uint32_t* dst, const uint32_t* src, const uint32_t* 
   }
 }
 
+// A run of pixels that all have weight w (a parameter-map entry's).
+inline void weightedRowRef(uint32_t* dst, const uint32_t* src, int n, int32_t w, const MaskParams& m) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t s = src[i];
+    if (m.pipe.keyed && s == m.pipe.key) continue;
+    dst[i] = weightedPixel(s, dst[i], w, m.pipe);
+  }
+}
+
 inline void maskCutRowRef(uint32_t* dst, const uint32_t* src, const uint32_t* mask, int n, const MaskParams& m) {
   for (int i = 0; i < n; ++i) {
     if (!cutDraws(maskWeight(mask[i], m.weights), m)) continue;
@@ -130,15 +139,18 @@ inline void fillRowRef(uint32_t* dst, int n, const FillParams& f) {
 
 }  // namespace pix
 
-// Row functions of a path: the alpha-mask and cut rows for the 32 pipeline
-// variants (the alpha rows share modes 0 and 1) and the fill rows by mode.
+// Row functions of a path: the alpha-mask, cut and constant-weight rows for
+// the 32 pipeline variants (the alpha and weight rows share modes 0 and 1)
+// and the fill rows by mode.
 using MaskRowFn = void (*)(uint32_t* dst, const uint32_t* src, const uint32_t* mask, int n, const MaskParams& m);
 using FillRowFn = void (*)(uint32_t* dst, int n, const FillParams& f);
+using WeightedRowFn = void (*)(uint32_t* dst, const uint32_t* src, int n, int32_t w, const MaskParams& m);
 struct FillMaskRowSet {
   const MaskRowFn* maskAlpha;  // null where the path cannot run
   const MaskRowFn* maskCut;
   const FillRowFn* fill;
   int vectorWidth;
+  const WeightedRowFn* weighted;
 };
 FillMaskRowSet DRAWfillMaskRowsSse2();
 FillMaskRowSet DRAWfillMaskRowsAvx2();

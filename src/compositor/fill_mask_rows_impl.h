@@ -122,6 +122,26 @@ QARN_TARGET void maskAlphaRow(uint32_t* dst, const uint32_t* src, const uint32_t
   if (i < n) pix::maskAlphaRowRef(dst + i, src + i, mask + i, n - i, m);
 }
 
+// A run whose pixels all have weight w (0..255); with the constant-alpha
+// flag the pixel weight is one value for the whole run.
+template <bool K, bool F, int M, bool T>
+QARN_TARGET void weightedRow(uint32_t* dst, const uint32_t* src, int n, int32_t w, const MaskParams& m) {
+  const Consts c = makeConsts(m);
+  const V wv = OP(set1_epi16)(static_cast<int16_t>(w));
+  const V fixed = mulDown(wv, c.alpha1, c);
+  int i = 0;
+  for (; i + kPixels <= n; i += kPixels) {
+    const V sp = load(src + i), dp = load(dst + i);
+    const V slo = toned<T>(OP(unpacklo_epi8)(sp, c.zero), c), shi = toned<T>(OP(unpackhi_epi8)(sp, c.zero), c);
+    const V dlo = OP(unpacklo_epi8)(dp, c.zero), dhi = OP(unpackhi_epi8)(dp, c.zero);
+    const V alo = F ? fixed : weightFrom<false>(wv, slo, c), ahi = F ? fixed : weightFrom<false>(wv, shi, c);
+    V res = OP(packus_epi16)(combine<M>(slo, dlo, alo, c), combine<M>(shi, dhi, ahi, c));
+    if (K) res = select(OP(cmpeq_epi32)(sp, c.key), dp, res);
+    store(dst + i, res);
+  }
+  if (i < n) pix::weightedRowRef(dst + i, src + i, n - i, w, m);
+}
+
 // All ones in the lanes of pixels whose weight passes the cut test.
 QARN_TARGET inline V cutDraws(V w, const Consts& c) {
   const V window = SI(andnot)(OP(cmpgt_epi16)(c.low, w), OP(cmpgt_epi16)(c.high, w));
@@ -174,15 +194,20 @@ QARN_TARGET void fillRow(uint32_t* dst, int n, const FillParams& f) {
 
 #define QARN_ALPHA_ROW(v) \
   &maskAlphaRow<((v) & 16) != 0, ((v) & 8) != 0, (((v) >> 1) & 3) == 0 ? 1 : (((v) >> 1) & 3), ((v) & 1) != 0>
+#define QARN_WEIGHTED_ROW(v) \
+  &weightedRow<((v) & 16) != 0, ((v) & 8) != 0, (((v) >> 1) & 3) == 0 ? 1 : (((v) >> 1) & 3), ((v) & 1) != 0>
 #define QARN_CUT_ROW(v) &maskCutRow<((v) & 16) != 0, ((v) & 8) != 0, ((v) >> 1) & 3, ((v) & 1) != 0>
 #define QARN_EIGHT(R, b) R(b), R(b + 1), R(b + 2), R(b + 3), R(b + 4), R(b + 5), R(b + 6), R(b + 7)
 const MaskRowFn kAlphaRows[32] = {QARN_EIGHT(QARN_ALPHA_ROW, 0), QARN_EIGHT(QARN_ALPHA_ROW, 8),
                                   QARN_EIGHT(QARN_ALPHA_ROW, 16), QARN_EIGHT(QARN_ALPHA_ROW, 24)};
 const MaskRowFn kCutRows[32] = {QARN_EIGHT(QARN_CUT_ROW, 0), QARN_EIGHT(QARN_CUT_ROW, 8),
                                 QARN_EIGHT(QARN_CUT_ROW, 16), QARN_EIGHT(QARN_CUT_ROW, 24)};
+const WeightedRowFn kWeightedRows[32] = {QARN_EIGHT(QARN_WEIGHTED_ROW, 0), QARN_EIGHT(QARN_WEIGHTED_ROW, 8),
+                                         QARN_EIGHT(QARN_WEIGHTED_ROW, 16), QARN_EIGHT(QARN_WEIGHTED_ROW, 24)};
 const FillRowFn kFillRows[4] = {&fillRow<1>, &fillRow<1>, &fillRow<2>, &fillRow<3>};
 #undef QARN_EIGHT
 #undef QARN_CUT_ROW
+#undef QARN_WEIGHTED_ROW
 #undef QARN_ALPHA_ROW
 #undef SHUF
 
