@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "compositor/ext_geometry.h"
 #include "compositor/kernel_geometry.h"
@@ -28,38 +29,58 @@ struct Span {
   StepRecord stepX, stepY;
   int64_t pitch;
   int64_t inLeft, inTop, inRight, inBottom;
+  DrawRowFn row;      // null: pixel by pixel
+  uint32_t* gathered; // room for a row's inside run
 };
 
+// One pixel to the right; the carries are computed, not branched on (their
+// pattern along a turned row defeats prediction).
 inline void stepSpan(Span& s) {
-  s.sx += s.stepX.whole;
-  s.offset += s.stepX.whole * 4;
   s.stepX.accumulator += s.stepX.fraction;
-  if (s.stepX.accumulator >= 65536) {
-    s.sx += s.stepX.sign;
-    s.offset += s.stepX.sign * 4;
-    s.stepX.accumulator -= 65536;
-  }
-  s.sy += s.stepY.whole;
-  s.offset += s.stepY.whole * s.pitch;
+  const int32_t cx = s.stepX.accumulator >= 65536;
+  s.stepX.accumulator -= cx << 16;
+  const int64_t mx = s.stepX.whole + s.stepX.sign * cx;
   s.stepY.accumulator += s.stepY.fraction;
-  if (s.stepY.accumulator >= 65536) {
-    s.sy += s.stepY.sign;
-    s.offset += s.stepY.sign * s.pitch;
-    s.stepY.accumulator -= 65536;
-  }
+  const int32_t cy = s.stepY.accumulator >= 65536;
+  s.stepY.accumulator -= cy << 16;
+  const int64_t my = s.stepY.whole + s.stepY.sign * cy;
+  s.sx += mx;
+  s.sy += my;
+  s.offset += mx * 4 + my * s.pitch;
+}
+
+inline bool insideSource(const Span& s) {
+  return static_cast<uint64_t>(s.sx - s.inLeft) < static_cast<uint64_t>(s.inRight - s.inLeft) &&
+         static_cast<uint64_t>(s.sy - s.inTop) < static_cast<uint64_t>(s.inBottom - s.inTop);
 }
 
 // One of the 32 pixel loops: the variant's key, weight, mode and tone
 // choices are constants here, so the pipeline's tests on them fold away.
+// Both source coordinates are monotonic along a row, so the pixels inside
+// the source form one run; with a row function that run is gathered and
+// drawn in one call.
 template <int V>
 void drawSpan(uint32_t* row, int64_t x, int64_t end, Span s, const PipeParams& p) {
+  if (s.row) {
+    while (x < end && !insideSource(s)) {
+      stepSpan(s);
+      ++x;
+    }
+    int n = 0;
+    for (; x + n < end && insideSource(s); ++n) {
+      s.gathered[n] = *reinterpret_cast<const uint32_t*>(s.src + s.offset);
+      stepSpan(s);
+    }
+    if (n) s.row(row + x, s.gathered, n, p);
+    return;
+  }
   PipeParams q = p;
   q.keyed = (V & 16) != 0;
   q.constAlpha = (V & 8) != 0;
   q.mode = (V >> 1) & 3;
   if (!(V & 1)) q.tone = 255;
   for (; x < end; ++x) {
-    if (s.sx >= s.inLeft && s.sx < s.inRight && s.sy >= s.inTop && s.sy < s.inBottom) {
+    if (insideSource(s)) {
       const uint32_t v = *reinterpret_cast<const uint32_t*>(s.src + s.offset);
       if (!((V & 16) && v == q.key)) row[x] = pix::pixel(v, row[x], q);
     }
@@ -146,6 +167,15 @@ int DRAWextRotate(int dstSurf, const Rect* dstRect, const Rect* dstClip, const i
   span.inRight = inside.right;
   span.inBottom = inside.bottom;
   const SpanFn draw = kSpans[p.variant];
+  // Gathering reads a row's source pixels before drawing any: not when the
+  // row may read what it draws. The reference path stays pixel by pixel.
+  const DrawRowSet rows = DRAWrowsFor(DRAWcurrentPath());
+  static thread_local std::vector<uint32_t> gathered;
+  if (rows.rows && rs != rd) {
+    span.row = rows.rows[p.variant];
+    gathered.resize(static_cast<size_t>(std::max<int64_t>(clip.right - clip.left, 1)));
+    span.gathered = gathered.data();
+  }
 
   int64_t y = A.y;
   if (y < clip.top) {
