@@ -242,9 +242,11 @@ TEST_F(KernelTest, ScaledDrawsAgreeAcrossPaths) {
       TESTfillRandom(2, static_cast<uint32_t>(rng()));
       Draw d = drawFor(variant, rng);
       if (variant & 16) d.key = seedKey(1, rng);
-      // Up, down and mirrored, partly outside either surface.
+      // Up, down and mirrored, partly outside either surface; every fourth
+      // ends at the surface's right edge, where a block of eight cannot be
+      // one load.
       const int sw = 1 + static_cast<int>(rng() % 96), sh = 1 + static_cast<int>(rng() % 60);
-      const int sx = static_cast<int>(rng() % 97), sy = static_cast<int>(rng() % 61);
+      const int sx = trial % 4 == 0 ? 97 - sw : static_cast<int>(rng() % 97), sy = static_cast<int>(rng() % 61);
       Rect sr{sx, sy, sx + sw, sy + sh};
       if (trial % 3 == 1) std::swap(sr.left, sr.right);
       if (trial % 3 == 2) std::swap(sr.top, sr.bottom);
