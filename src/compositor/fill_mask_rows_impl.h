@@ -22,7 +22,8 @@ QARN_TARGET inline V lanes(int16_t b, int16_t g, int16_t r, int16_t a) {
 
 struct Consts {
   V zero, ones, c255, c256, one, key, toneMul, toneAdd, alpha, alpha1;
-  V weights, rgb, constOne, low, high, threshold;
+  V weights, rgb, constOne, low, high, threshold, byteMask, low32, high32, threshold32;
+  __m128i byteShift;
 };
 
 inline int16_t clampCut(int32_t v) { return static_cast<int16_t>(v < 0 ? 0 : (v > 256 ? 256 : v)); }
@@ -48,6 +49,11 @@ QARN_TARGET inline Consts makeConsts(const MaskParams& m) {
   c.low = OP(set1_epi16)(clampCut(m.low));
   c.high = OP(set1_epi16)(clampCut(m.high));
   c.threshold = OP(set1_epi16)(clampCut(m.threshold));
+  c.byteMask = OP(set1_epi32)(0xFF);
+  c.low32 = OP(set1_epi32)(clampCut(m.low));
+  c.high32 = OP(set1_epi32)(clampCut(m.high));
+  c.threshold32 = OP(set1_epi32)(clampCut(m.threshold));
+  c.byteShift = _mm_cvtsi32_si128(m.byteShift);
   return c;
 }
 
@@ -59,15 +65,37 @@ QARN_TARGET inline V toned(V s, const Consts& c) {
   return OP(min_epi16)(OP(max_epi16)(s, c.zero), c.c255);
 }
 
-// The mask weight of each pixel, in all four of its lanes.
+// The mask weight of each pixel of an unpacked pair, in all four of its lanes.
+template <int WF>
 QARN_TARGET inline V maskWeight(V m, const Consts& c) {
   m = SI(or)(SI(and)(m, c.rgb), c.constOne);
+  if (WF == MaskWeightExact) {
+    V t = OP(madd_epi16)(m, c.weights);
+    t = OP(add_epi32)(t, OP(shuffle_epi32)(t, 0xB1));
+    t = OP(packs_epi32)(t, t);
+    t = OP(unpacklo_epi16)(t, t);
+    return OP(min_epi16)(OP(max_epi16)(t, c.zero), c.c255);
+  }
   const V p = OP(mullo_epi16)(m, c.weights);
   V t = OP(adds_epi16)(p, SHUF(p, 0x55));
   t = OP(adds_epi16)(t, SHUF(p, 0xAA));
   t = OP(adds_epi16)(t, SHUF(p, 0xFF));
   t = OP(min_epi16)(OP(max_epi16)(t, c.zero), c.c255);
   return SHUF(t, 0x00);
+}
+
+// The weights of the low and high pixel pairs of packed mask pixels mp.
+template <int WF>
+QARN_TARGET inline void maskWeights(V mp, const Consts& c, V* lo, V* hi) {
+  if (WF == MaskWeightByte) {
+    V x = SI(and)(OP(srl_epi32)(mp, c.byteShift), c.byteMask);
+    x = SI(or)(x, OP(slli_epi32)(x, 16));
+    *lo = OP(unpacklo_epi32)(x, x);
+    *hi = OP(unpackhi_epi32)(x, x);
+    return;
+  }
+  *lo = maskWeight<WF>(OP(unpacklo_epi8)(mp, c.zero), c);
+  *hi = maskWeight<WF>(OP(unpackhi_epi8)(mp, c.zero), c);
 }
 
 // subus(x * y, 1) >> 8 on unsigned 16-bit products.
@@ -105,7 +133,7 @@ QARN_TARGET inline void store(uint32_t* p, V v) { SI(storeu)(reinterpret_cast<V*
 // Lanes of keep come from old, the rest from res.
 QARN_TARGET inline V select(V keep, V old, V res) { return SI(or)(SI(and)(keep, old), SI(andnot)(keep, res)); }
 
-template <bool K, bool F, int M, bool T>
+template <int WF, bool K, bool F, int M, bool T>
 QARN_TARGET void maskAlphaRow(uint32_t* dst, const uint32_t* src, const uint32_t* mask, int n, const MaskParams& m) {
   const Consts c = makeConsts(m);
   int i = 0;
@@ -113,8 +141,9 @@ QARN_TARGET void maskAlphaRow(uint32_t* dst, const uint32_t* src, const uint32_t
     const V sp = load(src + i), dp = load(dst + i), mp = load(mask + i);
     const V slo = toned<T>(OP(unpacklo_epi8)(sp, c.zero), c), shi = toned<T>(OP(unpackhi_epi8)(sp, c.zero), c);
     const V dlo = OP(unpacklo_epi8)(dp, c.zero), dhi = OP(unpackhi_epi8)(dp, c.zero);
-    const V alo = weightFrom<F>(maskWeight(OP(unpacklo_epi8)(mp, c.zero), c), slo, c);
-    const V ahi = weightFrom<F>(maskWeight(OP(unpackhi_epi8)(mp, c.zero), c), shi, c);
+    V wlo, whi;
+    maskWeights<WF>(mp, c, &wlo, &whi);
+    const V alo = weightFrom<F>(wlo, slo, c), ahi = weightFrom<F>(whi, shi, c);
     V res = OP(packus_epi16)(combine<M>(slo, dlo, alo, c), combine<M>(shi, dhi, ahi, c));
     if (K) res = select(OP(cmpeq_epi32)(sp, c.key), dp, res);
     store(dst + i, res);
@@ -148,14 +177,23 @@ QARN_TARGET inline V cutDraws(V w, const Consts& c) {
   return SI(or)(window, SI(andnot)(OP(cmpgt_epi16)(c.threshold, w), c.ones));
 }
 
-template <bool K, bool F, int M, bool T>
+template <int WF, bool K, bool F, int M, bool T>
 QARN_TARGET void maskCutRow(uint32_t* dst, const uint32_t* src, const uint32_t* mask, int n, const MaskParams& m) {
   const Consts c = makeConsts(m);
   int i = 0;
   for (; i + kPixels <= n; i += kPixels) {
     const V sp = load(src + i), dp = load(dst + i), mp = load(mask + i);
-    const V wlo = maskWeight(OP(unpacklo_epi8)(mp, c.zero), c), whi = maskWeight(OP(unpackhi_epi8)(mp, c.zero), c);
-    V skip = SI(andnot)(OP(packs_epi16)(cutDraws(wlo, c), cutDraws(whi, c)), c.ones);
+    V skip;
+    if (WF == MaskWeightByte) {
+      // One weight per 32-bit pixel: the test needs no unpacking.
+      const V w = SI(and)(OP(srl_epi32)(mp, c.byteShift), c.byteMask);
+      const V window = SI(andnot)(OP(cmpgt_epi32)(c.low32, w), OP(cmpgt_epi32)(c.high32, w));
+      skip = SI(andnot)(SI(or)(window, SI(andnot)(OP(cmpgt_epi32)(c.threshold32, w), c.ones)), c.ones);
+    } else {
+      V wlo, whi;
+      maskWeights<WF>(mp, c, &wlo, &whi);
+      skip = SI(andnot)(OP(packs_epi16)(cutDraws(wlo, c), cutDraws(whi, c)), c.ones);
+    }
     V res;
     const V slo = toned<T>(OP(unpacklo_epi8)(sp, c.zero), c), shi = toned<T>(OP(unpackhi_epi8)(sp, c.zero), c);
     if (M == 0 && F) {
@@ -192,20 +230,23 @@ QARN_TARGET void fillRow(uint32_t* dst, int n, const FillParams& f) {
   if (i < n) pix::fillRowRef(dst + i, n - i, f);
 }
 
-#define QARN_ALPHA_ROW(v) \
-  &maskAlphaRow<((v) & 16) != 0, ((v) & 8) != 0, (((v) >> 1) & 3) == 0 ? 1 : (((v) >> 1) & 3), ((v) & 1) != 0>
-#define QARN_WEIGHTED_ROW(v) \
+#define QARN_ALPHA_ROW(w, v) \
+  &maskAlphaRow<w, ((v) & 16) != 0, ((v) & 8) != 0, (((v) >> 1) & 3) == 0 ? 1 : (((v) >> 1) & 3), ((v) & 1) != 0>
+#define QARN_WEIGHTED_ROW(w, v) \
   &weightedRow<((v) & 16) != 0, ((v) & 8) != 0, (((v) >> 1) & 3) == 0 ? 1 : (((v) >> 1) & 3), ((v) & 1) != 0>
-#define QARN_CUT_ROW(v) &maskCutRow<((v) & 16) != 0, ((v) & 8) != 0, ((v) >> 1) & 3, ((v) & 1) != 0>
-#define QARN_EIGHT(R, b) R(b), R(b + 1), R(b + 2), R(b + 3), R(b + 4), R(b + 5), R(b + 6), R(b + 7)
-const MaskRowFn kAlphaRows[32] = {QARN_EIGHT(QARN_ALPHA_ROW, 0), QARN_EIGHT(QARN_ALPHA_ROW, 8),
-                                  QARN_EIGHT(QARN_ALPHA_ROW, 16), QARN_EIGHT(QARN_ALPHA_ROW, 24)};
-const MaskRowFn kCutRows[32] = {QARN_EIGHT(QARN_CUT_ROW, 0), QARN_EIGHT(QARN_CUT_ROW, 8),
-                                QARN_EIGHT(QARN_CUT_ROW, 16), QARN_EIGHT(QARN_CUT_ROW, 24)};
-const WeightedRowFn kWeightedRows[32] = {QARN_EIGHT(QARN_WEIGHTED_ROW, 0), QARN_EIGHT(QARN_WEIGHTED_ROW, 8),
-                                         QARN_EIGHT(QARN_WEIGHTED_ROW, 16), QARN_EIGHT(QARN_WEIGHTED_ROW, 24)};
+#define QARN_CUT_ROW(w, v) &maskCutRow<w, ((v) & 16) != 0, ((v) & 8) != 0, ((v) >> 1) & 3, ((v) & 1) != 0>
+#define QARN_EIGHT(R, w, b) R(w, b), R(w, b + 1), R(w, b + 2), R(w, b + 3), R(w, b + 4), R(w, b + 5), R(w, b + 6), R(w, b + 7)
+#define QARN_32(R, w) QARN_EIGHT(R, w, 0), QARN_EIGHT(R, w, 8), QARN_EIGHT(R, w, 16), QARN_EIGHT(R, w, 24)
+const MaskRowFn kAlphaRows[MaskWeightForms * 32] = {QARN_32(QARN_ALPHA_ROW, MaskWeightSaturating),
+                                                    QARN_32(QARN_ALPHA_ROW, MaskWeightExact),
+                                                    QARN_32(QARN_ALPHA_ROW, MaskWeightByte)};
+const MaskRowFn kCutRows[MaskWeightForms * 32] = {QARN_32(QARN_CUT_ROW, MaskWeightSaturating),
+                                                  QARN_32(QARN_CUT_ROW, MaskWeightExact),
+                                                  QARN_32(QARN_CUT_ROW, MaskWeightByte)};
+const WeightedRowFn kWeightedRows[32] = {QARN_32(QARN_WEIGHTED_ROW, 0)};
 const FillRowFn kFillRows[4] = {&fillRow<1>, &fillRow<1>, &fillRow<2>, &fillRow<3>};
 #undef QARN_EIGHT
+#undef QARN_32
 #undef QARN_CUT_ROW
 #undef QARN_WEIGHTED_ROW
 #undef QARN_ALPHA_ROW
