@@ -1,0 +1,180 @@
+// The basic pipeline's row functions for the 32 variants, written once over a
+// vector type: the including file defines V, OP(x), SI(x) and QARN_TARGET as
+// for the fill and mask rows. Pixels are unpacked two (SSE2) or four (AVX2)
+// per register into 16-bit lanes; unpack and pack keep the order within each
+// 128-bit half.
+//
+// W(x)(v) = (v * ((x + 1) >> 1)) >> 7 needs no branch for v and x in 0..255,
+// and equals the high half of (v << 8) * 2f with f = (x + 1) >> 1, where
+// v << 8 is the byte unpacked above a zero byte. The destination's factor is
+// 2f' = 256 - 2f, since (256 - x) >> 1 + (x + 1) >> 1 = 128.
+#include <cstring>
+
+namespace {
+
+constexpr int kPixels = static_cast<int>(sizeof(V) / 4);
+// The alpha bytes' bits in a byte mask of one register.
+constexpr uint32_t kAlphaBits = static_cast<uint32_t>(0x8888888888888888ull & ((1ull << sizeof(V)) - 1));
+
+#define SHUF(x, imm) OP(shufflehi_epi16)(OP(shufflelo_epi16)(x, imm), imm)
+
+struct Consts {
+  V zero, ones, c255, c256, one, even, one32, even32, key, toneMul, toneAdd, alpha1, twiceF;
+};
+
+QARN_TARGET inline V lanes(int16_t b, int16_t g, int16_t r, int16_t a) {
+  const uint64_t v = static_cast<uint64_t>(static_cast<uint16_t>(b)) |
+                     (static_cast<uint64_t>(static_cast<uint16_t>(g)) << 16) |
+                     (static_cast<uint64_t>(static_cast<uint16_t>(r)) << 32) |
+                     (static_cast<uint64_t>(static_cast<uint16_t>(a)) << 48);
+  return OP(set1_epi64x)(static_cast<long long>(v));
+}
+
+QARN_TARGET inline Consts makeConsts(const PipeParams& p) {
+  Consts c;
+  c.zero = SI(setzero)();
+  c.ones = OP(cmpeq_epi32)(c.zero, c.zero);
+  c.c255 = OP(set1_epi16)(255);
+  c.c256 = OP(set1_epi16)(256);
+  c.one = OP(set1_epi16)(1);
+  c.even = OP(set1_epi16)(static_cast<int16_t>(0xFFFE));
+  c.one32 = OP(set1_epi32)(1);
+  c.even32 = OP(set1_epi32)(0xFFFE);
+  c.key = OP(set1_epi32)(static_cast<int>(p.key));
+  const int16_t f = static_cast<int16_t>((p.tone + 1) >> 1);
+  c.toneMul = lanes(f, f, f, 128);
+  c.toneAdd = lanes(p.toneAdd[0], p.toneAdd[1], p.toneAdd[2], p.toneAdd[3]);
+  c.alpha1 = OP(set1_epi16)(static_cast<int16_t>(p.alpha + 1));
+  c.twiceF = OP(set1_epi16)(static_cast<int16_t>((p.alpha + 1) & ~1));
+  return c;
+}
+
+QARN_TARGET inline V load(const uint32_t* p) { return SI(loadu)(reinterpret_cast<const V*>(p)); }
+QARN_TARGET inline void store(uint32_t* p, V v) { SI(storeu)(reinterpret_cast<V*>(p), v); }
+// Lanes of keep come from old, the rest from res.
+QARN_TARGET inline V select(V keep, V old, V res) { return SI(or)(SI(and)(keep, old), SI(andnot)(keep, res)); }
+
+// One half of a register's pixels as v << 8 in 16-bit lanes (Hi: the upper
+// pixels of each 128-bit half); with tone, the toned source.
+template <bool Hi>
+QARN_TARGET inline V shifted(V p, const Consts& c) {
+  return Hi ? OP(unpackhi_epi8)(c.zero, p) : OP(unpacklo_epi8)(c.zero, p);
+}
+template <bool Hi>
+QARN_TARGET inline V plain(V p, const Consts& c) {
+  return Hi ? OP(unpackhi_epi8)(p, c.zero) : OP(unpacklo_epi8)(p, c.zero);
+}
+QARN_TARGET inline V toned(V s, const Consts& c) {
+  s = OP(srai_epi16)(OP(mullo_epi16)(s, c.toneMul), 7);
+  s = OP(adds_epi16)(s, c.toneAdd);
+  return OP(min_epi16)(OP(max_epi16)(s, c.zero), c.c255);
+}
+
+// The pixel weight a from the source alpha sa: sa itself in mode 0, else
+// (sa * (alpha + 1) - 1, floored at 0) >> 8. Each 32-bit lane holds sa in
+// its low half and 0 in its high half, which stays 0.
+template <int M>
+QARN_TARGET inline V weightOf(V sa, const Consts& c) {
+  if (M == 0) return sa;
+  return OP(srli_epi16)(OP(subs_epu16)(OP(mullo_epi16)(sa, c.alpha1), c.one), 8);
+}
+
+// 2f of the pixel weight for the two halves of a register, in every lane of
+// each pixel; slo and shi are the toned halves as v << 8.
+template <bool F, int M, bool T>
+QARN_TARGET inline void twiceFactors(V sp, V slo, V shi, const Consts& c, V* flo, V* fhi) {
+  if (F) {
+    *flo = *fhi = c.twiceF;
+  } else if (T) {
+    // The toned alpha is only in the unpacked halves.
+    *flo = SI(and)(OP(add_epi16)(weightOf<M>(OP(srli_epi16)(SHUF(slo, 0xFF), 8), c), c.one), c.even);
+    *fhi = SI(and)(OP(add_epi16)(weightOf<M>(OP(srli_epi16)(SHUF(shi, 0xFF), 8), c), c.one), c.even);
+  } else {
+    // One weight per 32-bit pixel, then spread over its four lanes.
+    V f = weightOf<M>(OP(srli_epi32)(sp, 24), c);
+    f = SI(and)(OP(add_epi32)(f, c.one32), c.even32);
+    f = SI(or)(f, OP(slli_epi32)(f, 16));
+    *flo = OP(unpacklo_epi32)(f, f);
+    *fhi = OP(unpackhi_epi32)(f, f);
+  }
+}
+
+// s (as v << 8) over d with the source factor 2f; d is v << 8 for a blend
+// and v itself for the add and subtract modes.
+template <int M>
+QARN_TARGET inline V combine(V s8, V d, V f2, const Consts& c) {
+  const V ws = OP(mulhi_epu16)(s8, f2);
+  if (M == 2) return OP(adds_epi16)(d, ws);
+  if (M == 3) return OP(subs_epi16)(d, ws);
+  return OP(adds_epi16)(ws, OP(mulhi_epu16)(d, OP(sub_epi16)(c.c256, f2)));
+}
+
+// One register of pixels: the result to store over dp.
+template <bool K, bool F, int M, bool T>
+QARN_TARGET inline V step(V sp, V dp, const Consts& c) {
+  V res;
+  if (M == 0 && F) {
+    res = T ? OP(packus_epi16)(toned(plain<false>(sp, c), c), toned(plain<true>(sp, c), c)) : sp;
+  } else {
+    V slo, shi;
+    if (T) {
+      slo = OP(slli_epi16)(toned(plain<false>(sp, c), c), 8);
+      shi = OP(slli_epi16)(toned(plain<true>(sp, c), c), 8);
+    } else {
+      slo = shifted<false>(sp, c);
+      shi = shifted<true>(sp, c);
+    }
+    const V dlo = M >= 2 ? plain<false>(dp, c) : shifted<false>(dp, c);
+    const V dhi = M >= 2 ? plain<true>(dp, c) : shifted<true>(dp, c);
+    V flo, fhi;
+    twiceFactors<F, M, T>(sp, slo, shi, c, &flo, &fhi);
+    res = OP(packus_epi16)(combine<M>(slo, dlo, flo, c), combine<M>(shi, dhi, fhi, c));
+  }
+  if (K) res = select(OP(cmpeq_epi32)(sp, c.key), dp, res);
+  return res;
+}
+
+template <bool K, bool F, int M, bool T>
+QARN_TARGET void row(uint32_t* dst, const uint32_t* src, int n, const PipeParams& p) {
+  const Consts c = makeConsts(p);
+  // With the source's own alpha in mode 0, a block all 255 is the source and
+  // a block all 0 the destination.
+  constexpr bool blocks = !F && M == 0 && !T;
+  int i = 0;
+  for (; i + kPixels <= n; i += kPixels) {
+    const V sp = load(src + i);
+    if (blocks) {
+      // Tested exactly: a cheaper first test on the top bits mispredicts on
+      // mixed alpha.
+      const uint32_t opaque = static_cast<uint32_t>(OP(movemask_epi8)(OP(cmpeq_epi8)(sp, c.ones))) & kAlphaBits;
+      if (opaque == kAlphaBits && !K) {
+        store(dst + i, sp);
+        continue;
+      }
+      const uint32_t clear = static_cast<uint32_t>(OP(movemask_epi8)(OP(cmpeq_epi8)(sp, c.zero))) & kAlphaBits;
+      if (clear == kAlphaBits) continue;
+    }
+    const V dp = (M == 0 && F && !K) ? c.zero : load(dst + i);
+    store(dst + i, step<K, F, M, T>(sp, dp, c));
+  }
+  // The last pixels as one step on copies, so that no pixel beyond n is read
+  // or written.
+  if (i < n) {
+    uint32_t s[kPixels] = {}, d[kPixels] = {};
+    const size_t bytes = static_cast<size_t>(n - i) * 4;
+    std::memcpy(s, src + i, bytes);
+    std::memcpy(d, dst + i, bytes);
+    store(d, step<K, F, M, T>(load(s), load(d), c));
+    std::memcpy(dst + i, d, bytes);
+  }
+}
+
+#define QARN_ROW(v) &row<((v) & 16) != 0, ((v) & 8) != 0, ((v) >> 1) & 3, ((v) & 1) != 0>
+#define QARN_EIGHT(b) QARN_ROW(b), QARN_ROW(b + 1), QARN_ROW(b + 2), QARN_ROW(b + 3), QARN_ROW(b + 4), \
+                      QARN_ROW(b + 5), QARN_ROW(b + 6), QARN_ROW(b + 7)
+const DrawRowFn kRows[32] = {QARN_EIGHT(0), QARN_EIGHT(8), QARN_EIGHT(16), QARN_EIGHT(24)};
+#undef QARN_EIGHT
+#undef QARN_ROW
+#undef SHUF
+
+}  // namespace
