@@ -166,7 +166,8 @@ void frameBench(benchmark::State& state, DrawPath path) {
 
 const int kRegistered = [] {
   const std::pair<DrawPath, const char*> paths[] = {
-      {DrawPath::Reference, "scalar"}, {DrawPath::Sse2, "sse2"}, {DrawPath::Avx2, "avx2"}};
+      {DrawPath::Reference, "scalar"}, {DrawPath::Portable, "portable"}, {DrawPath::Sse2, "sse2"},
+      {DrawPath::Avx2, "avx2"}};
   for (const auto& [path, name] : paths)
     benchmark::RegisterBenchmark((std::string("composition/typical_frame/") + name).c_str(),
                                  [path = path](benchmark::State& s) { frameBench(s, path); })

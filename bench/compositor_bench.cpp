@@ -224,7 +224,8 @@ void memcpyBench(benchmark::State& state) {
 const int kRegistered = [] {
   benchmark::RegisterBenchmark("memcpy/roofline", memcpyBench)->Unit(benchmark::kMillisecond);
   const std::pair<DrawPath, const char*> paths[] = {
-      {DrawPath::Reference, "scalar"}, {DrawPath::Sse2, "sse2"}, {DrawPath::Avx2, "avx2"}};
+      {DrawPath::Reference, "scalar"}, {DrawPath::Portable, "portable"}, {DrawPath::Sse2, "sse2"},
+      {DrawPath::Avx2, "avx2"}};
   for (int c = PlainCopy; c <= ScaledCopy; ++c) {
     for (int offset : {0, 1}) {
       const std::string start = offset ? "offset1" : "aligned";

@@ -154,7 +154,8 @@ void pixmanBench(benchmark::State& state, Case c) {
 
 const int kRegistered = [] {
   const std::pair<DrawPath, const char*> paths[] = {
-      {DrawPath::Reference, "scalar"}, {DrawPath::Sse2, "sse2"}, {DrawPath::Avx2, "avx2"}};
+      {DrawPath::Reference, "scalar"}, {DrawPath::Portable, "portable"}, {DrawPath::Sse2, "sse2"},
+      {DrawPath::Avx2, "avx2"}};
   for (int c = Fade; c <= MaskWipe; ++c) {
     benchmark::RegisterBenchmark(("pixman/" + std::string(kCaseNames[c])).c_str(),
                                  [c](benchmark::State& s) { pixmanBench(s, static_cast<Case>(c)); })

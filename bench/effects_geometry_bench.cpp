@@ -140,7 +140,8 @@ void rotateBench(benchmark::State& state, int mode) {
 
 const int kRegistered = [] {
   const std::pair<DrawPath, const char*> paths[] = {
-      {DrawPath::Reference, "scalar"}, {DrawPath::Sse2, "sse2"}, {DrawPath::Avx2, "avx2"}};
+      {DrawPath::Reference, "scalar"}, {DrawPath::Portable, "portable"}, {DrawPath::Sse2, "sse2"},
+      {DrawPath::Avx2, "avx2"}};
   for (const Size& s : kSizes) {
     benchmark::RegisterBenchmark(("pixman/halve/" + std::string(s.name)).c_str(),
                                  [&s](benchmark::State& st) { pixmanHalveBench(st, s); })

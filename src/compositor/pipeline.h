@@ -108,4 +108,5 @@ struct DrawRowSet {
 };
 DrawRowSet DRAWrowsSse2();
 DrawRowSet DRAWrowsAvx2();
+DrawRowSet DRAWrowsScalar();
 DrawRowSet DRAWrowsFor(DrawPath path);
