@@ -3,32 +3,19 @@
 // for the fill and mask rows. Pixels are unpacked two (SSE2) or four (AVX2)
 // per register into 16-bit lanes; unpack and pack keep the order within each
 // 128-bit half.
-//
-// W(x)(v) = (v * ((x + 1) >> 1)) >> 7 needs no branch for v and x in 0..255,
-// and equals the high half of (v << 8) * 2f with f = (x + 1) >> 1, where
-// v << 8 is the byte unpacked above a zero byte. The destination's factor is
-// 2f' = 256 - 2f, since (256 - x) >> 1 + (x + 1) >> 1 = 128.
 #include <cstring>
 
 namespace {
+
+#include "compositor/vector_pixels_impl.h"
 
 constexpr int kPixels = static_cast<int>(sizeof(V) / 4);
 // The alpha bytes' bits in a byte mask of one register.
 constexpr uint32_t kAlphaBits = static_cast<uint32_t>(0x8888888888888888ull & ((1ull << sizeof(V)) - 1));
 
-#define SHUF(x, imm) OP(shufflehi_epi16)(OP(shufflelo_epi16)(x, imm), imm)
-
 struct Consts {
   V zero, ones, c255, c256, one, even, one32, even32, key, toneMul, toneAdd, alpha1, twiceF;
 };
-
-QARN_TARGET inline V lanes(int16_t b, int16_t g, int16_t r, int16_t a) {
-  const uint64_t v = static_cast<uint64_t>(static_cast<uint16_t>(b)) |
-                     (static_cast<uint64_t>(static_cast<uint16_t>(g)) << 16) |
-                     (static_cast<uint64_t>(static_cast<uint16_t>(r)) << 32) |
-                     (static_cast<uint64_t>(static_cast<uint16_t>(a)) << 48);
-  return OP(set1_epi64x)(static_cast<long long>(v));
-}
 
 QARN_TARGET inline Consts makeConsts(const PipeParams& p) {
   Consts c;
@@ -49,21 +36,6 @@ QARN_TARGET inline Consts makeConsts(const PipeParams& p) {
   return c;
 }
 
-QARN_TARGET inline V load(const uint32_t* p) { return SI(loadu)(reinterpret_cast<const V*>(p)); }
-QARN_TARGET inline void store(uint32_t* p, V v) { SI(storeu)(reinterpret_cast<V*>(p), v); }
-// Lanes of keep come from old, the rest from res.
-QARN_TARGET inline V select(V keep, V old, V res) { return SI(or)(SI(and)(keep, old), SI(andnot)(keep, res)); }
-
-// One half of a register's pixels as v << 8 in 16-bit lanes (Hi: the upper
-// pixels of each 128-bit half); with tone, the toned source.
-template <bool Hi>
-QARN_TARGET inline V shifted(V p, const Consts& c) {
-  return Hi ? OP(unpackhi_epi8)(c.zero, p) : OP(unpacklo_epi8)(c.zero, p);
-}
-template <bool Hi>
-QARN_TARGET inline V plain(V p, const Consts& c) {
-  return Hi ? OP(unpackhi_epi8)(p, c.zero) : OP(unpacklo_epi8)(p, c.zero);
-}
 QARN_TARGET inline V toned(V s, const Consts& c) {
   s = OP(srai_epi16)(OP(mullo_epi16)(s, c.toneMul), 7);
   s = OP(adds_epi16)(s, c.toneAdd);
@@ -87,8 +59,8 @@ QARN_TARGET inline void twiceFactors(V sp, V slo, V shi, const Consts& c, V* flo
     *flo = *fhi = c.twiceF;
   } else if (T) {
     // The toned alpha is only in the unpacked halves.
-    *flo = SI(and)(OP(add_epi16)(weightOf<M>(OP(srli_epi16)(SHUF(slo, 0xFF), 8), c), c.one), c.even);
-    *fhi = SI(and)(OP(add_epi16)(weightOf<M>(OP(srli_epi16)(SHUF(shi, 0xFF), 8), c), c.one), c.even);
+    *flo = twice(weightOf<M>(OP(srli_epi16)(SHUF(slo, 0xFF), 8), c), c.one, c.even);
+    *fhi = twice(weightOf<M>(OP(srli_epi16)(SHUF(shi, 0xFF), 8), c), c.one, c.even);
   } else {
     // One weight per 32-bit pixel, then spread over its four lanes.
     V f = weightOf<M>(OP(srli_epi32)(sp, 24), c);
@@ -99,36 +71,26 @@ QARN_TARGET inline void twiceFactors(V sp, V slo, V shi, const Consts& c, V* flo
   }
 }
 
-// s (as v << 8) over d with the source factor 2f; d is v << 8 for a blend
-// and v itself for the add and subtract modes.
-template <int M>
-QARN_TARGET inline V combine(V s8, V d, V f2, const Consts& c) {
-  const V ws = OP(mulhi_epu16)(s8, f2);
-  if (M == 2) return OP(adds_epi16)(d, ws);
-  if (M == 3) return OP(subs_epi16)(d, ws);
-  return OP(adds_epi16)(ws, OP(mulhi_epu16)(d, OP(sub_epi16)(c.c256, f2)));
-}
-
 // One register of pixels: the result to store over dp.
 template <bool K, bool F, int M, bool T>
 QARN_TARGET inline V step(V sp, V dp, const Consts& c) {
   V res;
   if (M == 0 && F) {
-    res = T ? OP(packus_epi16)(toned(plain<false>(sp, c), c), toned(plain<true>(sp, c), c)) : sp;
+    res = T ? OP(packus_epi16)(toned(plain<false>(sp, c.zero), c), toned(plain<true>(sp, c.zero), c)) : sp;
   } else {
     V slo, shi;
     if (T) {
-      slo = OP(slli_epi16)(toned(plain<false>(sp, c), c), 8);
-      shi = OP(slli_epi16)(toned(plain<true>(sp, c), c), 8);
+      slo = OP(slli_epi16)(toned(plain<false>(sp, c.zero), c), 8);
+      shi = OP(slli_epi16)(toned(plain<true>(sp, c.zero), c), 8);
     } else {
-      slo = shifted<false>(sp, c);
-      shi = shifted<true>(sp, c);
+      slo = shifted<false>(sp, c.zero);
+      shi = shifted<true>(sp, c.zero);
     }
-    const V dlo = M >= 2 ? plain<false>(dp, c) : shifted<false>(dp, c);
-    const V dhi = M >= 2 ? plain<true>(dp, c) : shifted<true>(dp, c);
+    const V dlo = M >= 2 ? plain<false>(dp, c.zero) : shifted<false>(dp, c.zero);
+    const V dhi = M >= 2 ? plain<true>(dp, c.zero) : shifted<true>(dp, c.zero);
     V flo, fhi;
     twiceFactors<F, M, T>(sp, slo, shi, c, &flo, &fhi);
-    res = OP(packus_epi16)(combine<M>(slo, dlo, flo, c), combine<M>(shi, dhi, fhi, c));
+    res = OP(packus_epi16)(combineShifted<M>(slo, dlo, flo, c.c256), combineShifted<M>(shi, dhi, fhi, c.c256));
   }
   if (K) res = select(OP(cmpeq_epi32)(sp, c.key), dp, res);
   return res;

@@ -8,20 +8,12 @@
 
 namespace {
 
+#include "compositor/vector_pixels_impl.h"
+
 constexpr int kPixels = static_cast<int>(sizeof(V) / 4);
 
-#define SHUF(x, imm) OP(shufflehi_epi16)(OP(shufflelo_epi16)(x, imm), imm)
-
-QARN_TARGET inline V lanes(int16_t b, int16_t g, int16_t r, int16_t a) {
-  const uint64_t v = static_cast<uint64_t>(static_cast<uint16_t>(b)) |
-                     (static_cast<uint64_t>(static_cast<uint16_t>(g)) << 16) |
-                     (static_cast<uint64_t>(static_cast<uint16_t>(r)) << 32) |
-                     (static_cast<uint64_t>(static_cast<uint16_t>(a)) << 48);
-  return OP(set1_epi64x)(static_cast<long long>(v));
-}
-
 struct Consts {
-  V zero, ones, c255, c256, one, key, toneMul, toneAdd, alpha, alpha1;
+  V zero, ones, c255, c256, one, even, key, toneMul, toneAdd, alpha, alpha1;
   V weights, rgb, constOne, low, high, threshold, byteMask, low32, high32, threshold32;
   __m128i byteShift;
 };
@@ -36,6 +28,7 @@ QARN_TARGET inline Consts makeConsts(const MaskParams& m) {
   c.c255 = OP(set1_epi16)(255);
   c.c256 = OP(set1_epi16)(256);
   c.one = OP(set1_epi16)(1);
+  c.even = OP(set1_epi16)(static_cast<int16_t>(0xFFFE));
   c.key = OP(set1_epi32)(static_cast<int>(p.key));
   const int16_t f = static_cast<int16_t>((p.tone + 1) >> 1);
   c.toneMul = lanes(f, f, f, 128);
@@ -103,20 +96,37 @@ QARN_TARGET inline V mulDown(V x, V y, const Consts& c) {
   return OP(srli_epi16)(OP(subs_epu16)(OP(mullo_epi16)(x, y), c.one), 8);
 }
 
+// The pixel weight of mask or map weight w for a source of alpha sa (both
+// in every lane of a pixel).
 template <bool F>
-QARN_TARGET inline V weightFrom(V w, V s, const Consts& c) {
-  if (!F) w = mulDown(SHUF(s, 0xFF), w, c);
+QARN_TARGET inline V weightFrom(V w, V sa, const Consts& c) {
+  if (!F) w = mulDown(sa, w, c);
   return mulDown(w, c.alpha1, c);
 }
 
-// s over d with weight a in every lane: modes 0 and 1 blend, 2 add, 3 subtract.
+// One half of the source as v << 8 (toned with T) and its alpha.
+template <bool Hi, bool T>
+QARN_TARGET inline V sourceHalf(V sp, const Consts& c, V* sa) {
+  if (T) {
+    const V s = toned<T>(plain<Hi>(sp, c.zero), c);
+    *sa = SHUF(s, 0xFF);
+    return OP(slli_epi16)(s, 8);
+  }
+  const V s8 = shifted<Hi>(sp, c.zero);
+  *sa = OP(srli_epi16)(SHUF(s8, 0xFF), 8);
+  return s8;
+}
+
+// One half of the destination in the form combineShifted takes for mode M.
+template <bool Hi, int M>
+QARN_TARGET inline V destHalf(V dp, const Consts& c) {
+  return M >= 2 ? plain<Hi>(dp, c.zero) : shifted<Hi>(dp, c.zero);
+}
+
+// s over d (plain lanes) with weight a in every lane.
 template <int M>
 QARN_TARGET inline V combine(V s, V d, V a, const Consts& c) {
-  const V ws = OP(srai_epi16)(OP(mullo_epi16)(s, OP(srli_epi16)(OP(add_epi16)(a, c.one), 1)), 7);
-  if (M == 2) return OP(adds_epi16)(d, ws);
-  if (M == 3) return OP(subs_epi16)(d, ws);
-  const V wd = OP(srai_epi16)(OP(mullo_epi16)(d, OP(srli_epi16)(OP(sub_epi16)(c.c256, a), 1)), 7);
-  return OP(adds_epi16)(ws, wd);
+  return combineShifted<M>(OP(slli_epi16)(s, 8), M >= 2 ? d : OP(slli_epi16)(d, 8), twice(a, c.one, c.even), c.c256);
 }
 
 // The basic pipeline's weight.
@@ -128,23 +138,19 @@ QARN_TARGET inline V basicWeight(V s, const Consts& c) {
   return mulDown(sa, c.alpha1, c);
 }
 
-QARN_TARGET inline V load(const uint32_t* p) { return SI(loadu)(reinterpret_cast<const V*>(p)); }
-QARN_TARGET inline void store(uint32_t* p, V v) { SI(storeu)(reinterpret_cast<V*>(p), v); }
-// Lanes of keep come from old, the rest from res.
-QARN_TARGET inline V select(V keep, V old, V res) { return SI(or)(SI(and)(keep, old), SI(andnot)(keep, res)); }
-
 template <int WF, bool K, bool F, int M, bool T>
 QARN_TARGET void maskAlphaRow(uint32_t* dst, const uint32_t* src, const uint32_t* mask, int n, const MaskParams& m) {
   const Consts c = makeConsts(m);
   int i = 0;
   for (; i + kPixels <= n; i += kPixels) {
     const V sp = load(src + i), dp = load(dst + i), mp = load(mask + i);
-    const V slo = toned<T>(OP(unpacklo_epi8)(sp, c.zero), c), shi = toned<T>(OP(unpackhi_epi8)(sp, c.zero), c);
-    const V dlo = OP(unpacklo_epi8)(dp, c.zero), dhi = OP(unpackhi_epi8)(dp, c.zero);
-    V wlo, whi;
+    V salo, sahi, wlo, whi;
+    const V slo = sourceHalf<false, T>(sp, c, &salo), shi = sourceHalf<true, T>(sp, c, &sahi);
     maskWeights<WF>(mp, c, &wlo, &whi);
-    const V alo = weightFrom<F>(wlo, slo, c), ahi = weightFrom<F>(whi, shi, c);
-    V res = OP(packus_epi16)(combine<M>(slo, dlo, alo, c), combine<M>(shi, dhi, ahi, c));
+    const V flo = twice(weightFrom<F>(wlo, salo, c), c.one, c.even);
+    const V fhi = twice(weightFrom<F>(whi, sahi, c), c.one, c.even);
+    V res = OP(packus_epi16)(combineShifted<M>(slo, destHalf<false, M>(dp, c), flo, c.c256),
+                             combineShifted<M>(shi, destHalf<true, M>(dp, c), fhi, c.c256));
     if (K) res = select(OP(cmpeq_epi32)(sp, c.key), dp, res);
     store(dst + i, res);
   }
@@ -157,14 +163,16 @@ template <bool K, bool F, int M, bool T>
 QARN_TARGET void weightedRow(uint32_t* dst, const uint32_t* src, int n, int32_t w, const MaskParams& m) {
   const Consts c = makeConsts(m);
   const V wv = OP(set1_epi16)(static_cast<int16_t>(w));
-  const V fixed = mulDown(wv, c.alpha1, c);
+  const V fixed = twice(weightFrom<true>(wv, c.zero, c), c.one, c.even);
   int i = 0;
   for (; i + kPixels <= n; i += kPixels) {
     const V sp = load(src + i), dp = load(dst + i);
-    const V slo = toned<T>(OP(unpacklo_epi8)(sp, c.zero), c), shi = toned<T>(OP(unpackhi_epi8)(sp, c.zero), c);
-    const V dlo = OP(unpacklo_epi8)(dp, c.zero), dhi = OP(unpackhi_epi8)(dp, c.zero);
-    const V alo = F ? fixed : weightFrom<false>(wv, slo, c), ahi = F ? fixed : weightFrom<false>(wv, shi, c);
-    V res = OP(packus_epi16)(combine<M>(slo, dlo, alo, c), combine<M>(shi, dhi, ahi, c));
+    V salo, sahi;
+    const V slo = sourceHalf<false, T>(sp, c, &salo), shi = sourceHalf<true, T>(sp, c, &sahi);
+    const V flo = F ? fixed : twice(weightFrom<false>(wv, salo, c), c.one, c.even);
+    const V fhi = F ? fixed : twice(weightFrom<false>(wv, sahi, c), c.one, c.even);
+    V res = OP(packus_epi16)(combineShifted<M>(slo, destHalf<false, M>(dp, c), flo, c.c256),
+                             combineShifted<M>(shi, destHalf<true, M>(dp, c), fhi, c.c256));
     if (K) res = select(OP(cmpeq_epi32)(sp, c.key), dp, res);
     store(dst + i, res);
   }
