@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compositor/kernels.h"
+#include "kernel_bench_support.h"
 #include "platform/display/display.h"
 #include "support/engine_fixture.h"
 
@@ -125,50 +126,24 @@ void copyFloor(std::vector<uint32_t>& from, std::vector<uint32_t>& to) {
   rows(W, H);
 }
 
-template <typename F>
-double bestMs(F&& f) {
-  f();
-  double best = 1e30;
-  for (int round = 0; round < 7; ++round) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20);
-  }
-  return best;
-}
-
 void frameBench(benchmark::State& state, DrawPath path) {
   setUp();
-  if (!DRAWusePath(path)) {
-    state.SkipWithError("path not available on this processor");
-    return;
-  }
+  if (!kbench::usePath(state, path)) return;
   PixmanScene scene;
   makeScene(&scene);
-  const double pix = bestMs([&] { composePixman(scene); });
+  const double pix = kbench::bestMs([&] { composePixman(scene); }, 7);
   freeScene(scene);
   std::vector<uint32_t> a(static_cast<size_t>(W) * H, 1), b(static_cast<size_t>(W) * H, 2);
-  const double floor = bestMs([&] { copyFloor(a, b); });
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    composeFrame();
-    benchmark::ClobberMemory();
-  }
-  const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  const double ms = state.iterations() ? total / static_cast<double>(state.iterations()) : 0.0;
-  state.counters["frame_ms"] = ms;
-  state.counters["pixman_ms"] = pix;
+  const double floor = kbench::bestMs([&] { copyFloor(a, b); }, 7);
+  const double ms = kbench::loop(state, composeFrame);
+  kbench::reportRatio(state, ms, pix);
   state.counters["floor_ms"] = floor;
-  state.counters["ratio"] = pix > 0 ? ms / pix : 0.0;
   state.counters["to_floor"] = floor > 0 ? ms / floor : 0.0;
   DRAWusePath(DrawPath::Reference);
 }
 
 const int kRegistered = [] {
-  const std::pair<DrawPath, const char*> paths[] = {
-      {DrawPath::Reference, "scalar"}, {DrawPath::Portable, "portable"}, {DrawPath::Sse2, "sse2"},
-      {DrawPath::Avx2, "avx2"}};
-  for (const auto& [path, name] : paths)
+  for (const auto& [path, name] : kbench::paths())
     benchmark::RegisterBenchmark((std::string("composition/typical_frame/") + name).c_str(),
                                  [path = path](benchmark::State& s) { frameBench(s, path); })
         ->Unit(benchmark::kMillisecond);

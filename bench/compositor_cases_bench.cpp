@@ -19,6 +19,7 @@
 
 #include "compositor/ext_mask.h"
 #include "compositor/kernels.h"
+#include "kernel_bench_support.h"
 #include "compositor/table_store.h"
 #include "platform/display/display.h"
 
@@ -163,49 +164,25 @@ void runPixman(const PixmanCase& p) {
   pixman_image_composite32(PIXMAN_OP_OVER, p.src, p.mask, p.dst, p.x, 0, p.x, 0, p.x, 0, p.w, H);
 }
 
-void freePixman(PixmanCase& p) {
-  for (pixman_image_t* i : {p.src, p.mask, p.dst})
-    if (i) pixman_image_unref(i);
-}
-
-double msPerFrame(std::chrono::steady_clock::time_point t0, const benchmark::State& state) {
-  const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  return state.iterations() ? total / static_cast<double>(state.iterations()) : 0.0;
-}
+void freePixman(PixmanCase& p) { kbench::unref({p.src, p.mask, p.dst}); }
 
 double pixmanMs(Case c) {
   static std::map<int, double> cache;
-  if (auto it = cache.find(c); it != cache.end()) return it->second;
-  PixmanCase p;
-  makePixman(c, &p);
-  runPixman(p);
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) runPixman(p);
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20);
-  }
-  freePixman(p);
-  return cache[c] = best;
+  return kbench::once(cache, c, [c] {
+    PixmanCase p;
+    makePixman(c, &p);
+    const double best = kbench::bestMs([&] { runPixman(p); });
+    freePixman(p);
+    return best;
+  });
 }
 
 void kernelBench(benchmark::State& state, Case c, DrawPath path) {
   setUp();
-  if (!DRAWusePath(path)) {
-    state.SkipWithError("path not available on this processor");
-    return;
-  }
+  if (!kbench::usePath(state, path)) return;
   setMap(c == MapMoved ? 3 : 0, c == MapMoved ? 2 : 0);
   const double pix = pixmanMs(c);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    runKernel(c);
-    benchmark::ClobberMemory();
-  }
-  const double ms = msPerFrame(t0, state);
-  state.counters["frame_ms"] = ms;
-  state.counters["pixman_ms"] = pix;
-  state.counters["ratio"] = pix > 0 ? ms / pix : 0.0;
+  kbench::reportRatio(state, kbench::loop(state, [&] { runKernel(c); }), pix);
   state.SetLabel(kCaseNames[c]);
   DRAWusePath(DrawPath::Reference);
 }
@@ -214,24 +191,16 @@ void pixmanBench(benchmark::State& state, Case c) {
   setUp();
   PixmanCase p;
   makePixman(c, &p);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    runPixman(p);
-    benchmark::ClobberMemory();
-  }
+  state.counters["frame_ms"] = kbench::loop(state, [&] { runPixman(p); });
   freePixman(p);
-  state.counters["frame_ms"] = msPerFrame(t0, state);
 }
 
 const int kRegistered = [] {
-  const std::pair<DrawPath, const char*> paths[] = {
-      {DrawPath::Reference, "scalar"}, {DrawPath::Portable, "portable"}, {DrawPath::Sse2, "sse2"},
-      {DrawPath::Avx2, "avx2"}};
   for (int c = MapStill; c <= WavePixel; ++c) {
     benchmark::RegisterBenchmark(("pixman/" + std::string(kCaseNames[c])).c_str(),
                                  [c](benchmark::State& s) { pixmanBench(s, static_cast<Case>(c)); })
         ->Unit(benchmark::kMillisecond);
-    for (const auto& [path, name] : paths)
+    for (const auto& [path, name] : kbench::paths())
       benchmark::RegisterBenchmark(("kernel/" + std::string(kCaseNames[c]) + "/" + name).c_str(),
                                    [c, path = path](benchmark::State& s) { kernelBench(s, static_cast<Case>(c), path); })
           ->Unit(benchmark::kMillisecond);

@@ -13,33 +13,17 @@ constexpr int kPixels = static_cast<int>(sizeof(V) / 4);
 // The alpha bytes' bits in a byte mask of one register.
 constexpr uint32_t kAlphaBits = static_cast<uint32_t>(0x8888888888888888ull & ((1ull << sizeof(V)) - 1));
 
-struct Consts {
-  V zero, ones, c255, c256, one, even, one32, even32, key, toneMul, toneAdd, alpha1, twiceF;
+struct Consts : PipeConsts {
+  V one32, even32, twiceF;
 };
 
 QARN_TARGET inline Consts makeConsts(const PipeParams& p) {
   Consts c;
-  c.zero = SI(setzero)();
-  c.ones = OP(cmpeq_epi32)(c.zero, c.zero);
-  c.c255 = OP(set1_epi16)(255);
-  c.c256 = OP(set1_epi16)(256);
-  c.one = OP(set1_epi16)(1);
-  c.even = OP(set1_epi16)(static_cast<int16_t>(0xFFFE));
+  setPipeConsts(c, p);
   c.one32 = OP(set1_epi32)(1);
   c.even32 = OP(set1_epi32)(0xFFFE);
-  c.key = OP(set1_epi32)(static_cast<int>(p.key));
-  const int16_t f = static_cast<int16_t>((p.tone + 1) >> 1);
-  c.toneMul = lanes(f, f, f, 128);
-  c.toneAdd = lanes(p.toneAdd[0], p.toneAdd[1], p.toneAdd[2], p.toneAdd[3]);
-  c.alpha1 = OP(set1_epi16)(static_cast<int16_t>(p.alpha + 1));
   c.twiceF = OP(set1_epi16)(static_cast<int16_t>((p.alpha + 1) & ~1));
   return c;
-}
-
-QARN_TARGET inline V toned(V s, const Consts& c) {
-  s = OP(srai_epi16)(OP(mullo_epi16)(s, c.toneMul), 7);
-  s = OP(adds_epi16)(s, c.toneAdd);
-  return OP(min_epi16)(OP(max_epi16)(s, c.zero), c.c255);
 }
 
 // The pixel weight a from the source alpha sa: sa itself in mode 0, else
@@ -76,12 +60,12 @@ template <bool K, bool F, int M, bool T>
 QARN_TARGET inline V step(V sp, V dp, const Consts& c) {
   V res;
   if (M == 0 && F) {
-    res = T ? OP(packus_epi16)(toned(plain<false>(sp, c.zero), c), toned(plain<true>(sp, c.zero), c)) : sp;
+    res = T ? OP(packus_epi16)(tonedLanes(plain<false>(sp, c.zero), c), tonedLanes(plain<true>(sp, c.zero), c)) : sp;
   } else {
     V slo, shi;
     if (T) {
-      slo = OP(slli_epi16)(toned(plain<false>(sp, c.zero), c), 8);
-      shi = OP(slli_epi16)(toned(plain<true>(sp, c.zero), c), 8);
+      slo = OP(slli_epi16)(tonedLanes(plain<false>(sp, c.zero), c), 8);
+      shi = OP(slli_epi16)(tonedLanes(plain<true>(sp, c.zero), c), 8);
     } else {
       slo = shifted<false>(sp, c.zero);
       shi = shifted<true>(sp, c.zero);
@@ -131,12 +115,7 @@ QARN_TARGET void row(uint32_t* dst, const uint32_t* src, int n, const PipeParams
   }
 }
 
-#define QARN_ROW(v) &row<((v) & 16) != 0, ((v) & 8) != 0, ((v) >> 1) & 3, ((v) & 1) != 0>
-#define QARN_EIGHT(b) QARN_ROW(b), QARN_ROW(b + 1), QARN_ROW(b + 2), QARN_ROW(b + 3), QARN_ROW(b + 4), \
-                      QARN_ROW(b + 5), QARN_ROW(b + 6), QARN_ROW(b + 7)
-const DrawRowFn kRows[32] = {QARN_EIGHT(0), QARN_EIGHT(8), QARN_EIGHT(16), QARN_EIGHT(24)};
-#undef QARN_EIGHT
-#undef QARN_ROW
+const DrawRowFn kRows[32] = {QARN_VARIANTS(row)};
 #undef SHUF
 
 }  // namespace

@@ -69,12 +69,7 @@ void row(uint32_t* dst, const uint32_t* src, int n, const PipeParams& p) {
   }
 }
 
-#define QARN_ROW(v) &row<((v) & 16) != 0, ((v) & 8) != 0, ((v) >> 1) & 3, ((v) & 1) != 0>
-#define QARN_EIGHT(b) QARN_ROW(b), QARN_ROW(b + 1), QARN_ROW(b + 2), QARN_ROW(b + 3), QARN_ROW(b + 4), \
-                      QARN_ROW(b + 5), QARN_ROW(b + 6), QARN_ROW(b + 7)
-const DrawRowFn kRows[32] = {QARN_EIGHT(0), QARN_EIGHT(8), QARN_EIGHT(16), QARN_EIGHT(24)};
-#undef QARN_EIGHT
-#undef QARN_ROW
+const DrawRowFn kRows[32] = {QARN_VARIANTS(row)};
 
 }  // namespace
 

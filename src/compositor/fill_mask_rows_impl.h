@@ -12,8 +12,7 @@ namespace {
 
 constexpr int kPixels = static_cast<int>(sizeof(V) / 4);
 
-struct Consts {
-  V zero, ones, c255, c256, one, even, key, toneMul, toneAdd, alpha, alpha1;
+struct Consts : PipeConsts {
   V weights, rgb, constOne, low, high, threshold, byteMask, low32, high32, threshold32;
   __m128i byteShift;
 };
@@ -21,20 +20,8 @@ struct Consts {
 inline int16_t clampCut(int32_t v) { return static_cast<int16_t>(v < 0 ? 0 : (v > 256 ? 256 : v)); }
 
 QARN_TARGET inline Consts makeConsts(const MaskParams& m) {
-  const PipeParams& p = m.pipe;
   Consts c;
-  c.zero = SI(setzero)();
-  c.ones = OP(cmpeq_epi32)(c.zero, c.zero);
-  c.c255 = OP(set1_epi16)(255);
-  c.c256 = OP(set1_epi16)(256);
-  c.one = OP(set1_epi16)(1);
-  c.even = OP(set1_epi16)(static_cast<int16_t>(0xFFFE));
-  c.key = OP(set1_epi32)(static_cast<int>(p.key));
-  const int16_t f = static_cast<int16_t>((p.tone + 1) >> 1);
-  c.toneMul = lanes(f, f, f, 128);
-  c.toneAdd = lanes(p.toneAdd[0], p.toneAdd[1], p.toneAdd[2], p.toneAdd[3]);
-  c.alpha = OP(set1_epi16)(static_cast<int16_t>(p.alpha));
-  c.alpha1 = OP(set1_epi16)(static_cast<int16_t>(p.alpha + 1));
+  setPipeConsts(c, m.pipe);
   c.weights = lanes(m.weights[0], m.weights[1], m.weights[2], m.weights[3]);
   c.rgb = lanes(-1, -1, -1, 0);
   c.constOne = lanes(0, 0, 0, 1);
@@ -52,10 +39,7 @@ QARN_TARGET inline Consts makeConsts(const MaskParams& m) {
 
 template <bool T>
 QARN_TARGET inline V toned(V s, const Consts& c) {
-  if (!T) return s;
-  s = OP(srai_epi16)(OP(mullo_epi16)(s, c.toneMul), 7);
-  s = OP(adds_epi16)(s, c.toneAdd);
-  return OP(min_epi16)(OP(max_epi16)(s, c.zero), c.c255);
+  return T ? tonedLanes(s, c) : s;
 }
 
 // The mask weight of each pixel of an unpacked pair, in all four of its lanes.

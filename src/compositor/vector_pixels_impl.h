@@ -32,6 +32,34 @@ QARN_TARGET inline V shifted(V p, V zero) {
   return Hi ? OP(unpackhi_epi8)(zero, p) : OP(unpacklo_epi8)(zero, p);
 }
 
+// The pipeline's constants for one call.
+struct PipeConsts {
+  V zero, ones, c255, c256, one, even, key, toneMul, toneAdd, alpha, alpha1;
+};
+
+QARN_TARGET inline void setPipeConsts(PipeConsts& c, const PipeParams& p) {
+  c.zero = SI(setzero)();
+  c.ones = OP(cmpeq_epi32)(c.zero, c.zero);
+  c.c255 = OP(set1_epi16)(255);
+  c.c256 = OP(set1_epi16)(256);
+  c.one = OP(set1_epi16)(1);
+  c.even = OP(set1_epi16)(static_cast<int16_t>(0xFFFE));
+  c.key = OP(set1_epi32)(static_cast<int>(p.key));
+  const int16_t f = static_cast<int16_t>((p.tone + 1) >> 1);
+  c.toneMul = lanes(f, f, f, 128);
+  c.toneAdd = lanes(p.toneAdd[0], p.toneAdd[1], p.toneAdd[2], p.toneAdd[3]);
+  c.alpha = OP(set1_epi16)(static_cast<int16_t>(p.alpha));
+  c.alpha1 = OP(set1_epi16)(static_cast<int16_t>(p.alpha + 1));
+}
+
+// The tone step on plain lanes: B, G, R times the factor and A times 128,
+// each >> 7, plus the additions, held to 0..255.
+QARN_TARGET inline V tonedLanes(V s, const PipeConsts& c) {
+  s = OP(srai_epi16)(OP(mullo_epi16)(s, c.toneMul), 7);
+  s = OP(adds_epi16)(s, c.toneAdd);
+  return OP(min_epi16)(OP(max_epi16)(s, c.zero), c.c255);
+}
+
 // 2f of weights a (0..255 in 16-bit lanes); even holds 0xFFFE.
 QARN_TARGET inline V twice(V a, V one, V even) { return SI(and)(OP(add_epi16)(a, one), even); }
 
