@@ -114,16 +114,22 @@ void freeScene(PixmanScene& p) {
     pixman_image_unref(i);
 }
 
-// The floor: a memcpy of each step's area (background, the visible part of
-// each stand, the window, the presented frame).
-void copyFloor(std::vector<uint32_t>& from, std::vector<uint32_t>& to) {
-  auto rows = [&](int w, int h) {
-    for (int y = 0; y < h; ++y) std::memcpy(&to[static_cast<size_t>(y) * W], &from[static_cast<size_t>(y) * W], w * 4u);
+// The floor: a memcpy of each step's bytes between the same buffers the
+// frame uses (the background, the visible part of each stand and the window
+// into the back buffer, the back buffer into the screen image).
+void copyFloor() {
+  uint32_t* back = pixels(BackBufferSlot);
+  const int backPitch = pitchOf(BackBufferSlot) / 4;
+  auto rows = [&](const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, int w, int h) {
+    for (int y = 0; y < h; ++y) std::memcpy(to + y * toPitch, from + y * fromPitch, w * 4u);
   };
-  rows(W, H);
-  for (int x : kStandX) rows(std::min(W, x + StandW) - std::max(0, x), StandH);
-  rows(WinW, WinH);
-  rows(W, H);
+  rows(pixels(Background), W, back, backPitch, W, H);
+  for (int i = 0; i < 3; ++i) {
+    const int x0 = std::max(0, kStandX[i]), x1 = std::min(W, kStandX[i] + StandW);
+    rows(pixels(Stand + i) + (x0 - kStandX[i]), StandW, back + x0, backPitch, x1 - x0, StandH);
+  }
+  rows(pixels(Window), WinW, back + WinY * backPitch + WinX, backPitch, WinW, WinH);
+  rows(back, backPitch, TESTvideo().screenImage(), W, W, H);
 }
 
 void frameBench(benchmark::State& state, DrawPath path) {
@@ -133,8 +139,7 @@ void frameBench(benchmark::State& state, DrawPath path) {
   makeScene(&scene);
   const double pix = kbench::bestMs([&] { composePixman(scene); }, 7);
   freeScene(scene);
-  std::vector<uint32_t> a(static_cast<size_t>(W) * H, 1), b(static_cast<size_t>(W) * H, 2);
-  const double floor = kbench::bestMs([&] { copyFloor(a, b); }, 7);
+  const double floor = kbench::bestMs(copyFloor, 7);
   const double ms = kbench::loop(state, composeFrame);
   kbench::reportRatio(state, ms, pix);
   state.counters["floor_ms"] = floor;
