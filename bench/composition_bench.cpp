@@ -5,10 +5,12 @@
 // into the back buffer and presented into the headless screen image. pixman
 // does the same work with the same operators in the same order (SRC, OVER,
 // OVER through a solid mask, and a SRC of the frame into a screen image).
-// The floor is the sum of memcpy times of the bytes each step touches.
+// The floor is the sum of memcpy times of the bytes each step touches. The
+// three are timed in turn within each iteration.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -132,18 +134,40 @@ void copyFloor() {
   rows(back, backPitch, TESTvideo().screenImage(), W, W, H);
 }
 
+// Each iteration composes ten frames with the engine, ten with pixman and
+// copies the floor ten times, each batch after one untimed warm-up, so that
+// all three see the same load on the machine and a warm cache; each reports
+// the median of its batches per frame.
 void frameBench(benchmark::State& state, DrawPath path) {
   setUp();
   if (!kbench::usePath(state, path)) return;
   PixmanScene scene;
   makeScene(&scene);
-  const double pix = kbench::bestMs([&] { composePixman(scene); }, 7);
+  composePixman(scene);
+  std::vector<double> engine, pixman, floor;
+  auto timed = [](std::vector<double>& out, auto&& f) {
+    constexpr int kBatch = 10;
+    f();  // untimed: the other two's work has left the cache to them
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i) f();
+    out.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / kBatch);
+  };
+  for (auto _ : state) {
+    timed(engine, composeFrame);
+    timed(pixman, [&] { composePixman(scene); });
+    timed(floor, copyFloor);
+    benchmark::ClobberMemory();
+  }
   freeScene(scene);
-  const double floor = kbench::bestMs(copyFloor, 7);
-  const double ms = kbench::loop(state, composeFrame);
-  kbench::reportRatio(state, ms, pix);
-  state.counters["floor_ms"] = floor;
-  state.counters["to_floor"] = floor > 0 ? ms / floor : 0.0;
+  auto median = [](std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  const double ms = median(engine), fl = median(floor);
+  kbench::reportRatio(state, ms, median(pixman));
+  state.counters["floor_ms"] = fl;
+  state.counters["to_floor"] = fl > 0 ? ms / fl : 0.0;
   DRAWusePath(DrawPath::Reference);
 }
 
