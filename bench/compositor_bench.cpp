@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compositor/kernels.h"
+#include "kernel_bench_support.h"
 #include "platform/display/display.h"
 
 namespace {
@@ -153,14 +154,7 @@ double pixmanMs(Case c, int offset) {
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   std::vector<uint32_t> keyed;
   PixmanCase p = pixmanFor(c, offset, &keyed);
-  runPixman(p, c, offset);
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) runPixman(p, c, offset);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20;
-    best = std::min(best, ms);
-  }
+  const double best = kbench::bestMs([&] { runPixman(p, c, offset); });
   freePixman(p);
   return cache[key] = best;
 }
@@ -168,29 +162,12 @@ double pixmanMs(Case c, int offset) {
 void kernelBench(benchmark::State& state, Case c, DrawPath path, int offset) {
   setUp();
   prepareSource(c);
-  if (!DRAWusePath(path)) {
-    state.SkipWithError("path not available on this processor");
-    return;
-  }
+  if (!kbench::usePath(state, path)) return;
   const double pix = pixmanMs(c, offset);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    runKernel(c, offset);
-    benchmark::ClobberMemory();
-  }
-  const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  const double ms = state.iterations() ? total / static_cast<double>(state.iterations()) : 0.0;
+  kbench::reportRatio(state, kbench::loop(state, [&] { runKernel(c, offset); }), pix);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * 4);
-  state.counters["frame_ms"] = ms;
-  state.counters["pixman_ms"] = pix;
-  state.counters["ratio"] = pix > 0 ? ms / pix : 0.0;
   state.SetLabel(std::string(kCaseNames[c]));
   DRAWusePath(DrawPath::Reference);
-}
-
-double msPerFrame(std::chrono::steady_clock::time_point t0, const benchmark::State& state) {
-  const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  return state.iterations() ? total / static_cast<double>(state.iterations()) : 0.0;
 }
 
 void pixmanBench(benchmark::State& state, Case c, int offset) {
@@ -198,14 +175,9 @@ void pixmanBench(benchmark::State& state, Case c, int offset) {
   prepareSource(c);
   std::vector<uint32_t> keyed;
   PixmanCase p = pixmanFor(c, offset, &keyed);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    runPixman(p, c, offset);
-    benchmark::ClobberMemory();
-  }
+  state.counters["frame_ms"] = kbench::loop(state, [&] { runPixman(p, c, offset); });
   freePixman(p);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * 4);
-  state.counters["frame_ms"] = msPerFrame(t0, state);
 }
 
 void memcpyBench(benchmark::State& state) {
@@ -218,20 +190,18 @@ void memcpyBench(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * 4);
-  state.counters["frame_ms"] = msPerFrame(t0, state);
+  state.counters["frame_ms"] = kbench::msPerFrame(t0, state);
 }
 
 const int kRegistered = [] {
   benchmark::RegisterBenchmark("memcpy/roofline", memcpyBench)->Unit(benchmark::kMillisecond);
-  const std::pair<DrawPath, const char*> paths[] = {
-      {DrawPath::Reference, "scalar"}, {DrawPath::Sse2, "sse2"}, {DrawPath::Avx2, "avx2"}};
   for (int c = PlainCopy; c <= ScaledCopy; ++c) {
     for (int offset : {0, 1}) {
       const std::string start = offset ? "offset1" : "aligned";
       benchmark::RegisterBenchmark(("pixman/" + std::string(kCaseNames[c]) + "/" + start).c_str(),
                                    [c, offset](benchmark::State& s) { pixmanBench(s, static_cast<Case>(c), offset); })
           ->Unit(benchmark::kMillisecond);
-      for (const auto& [path, name] : paths) {
+      for (const auto& [path, name] : kbench::paths()) {
         benchmark::RegisterBenchmark(
             ("kernel/" + std::string(kCaseNames[c]) + "/" + name + "/" + start).c_str(),
             [c, offset, path = path](benchmark::State& s) { kernelBench(s, static_cast<Case>(c), path, offset); })

@@ -16,6 +16,7 @@
 #include "compositor/ext_fill_wave.h"
 #include "compositor/ext_mask.h"
 #include "compositor/kernels.h"
+#include "kernel_bench_support.h"
 #include "platform/display/display.h"
 
 namespace {
@@ -91,49 +92,25 @@ void runPixman(const PixmanCase& p) {
   pixman_image_composite32(PIXMAN_OP_OVER, p.src, p.mask, p.dst, 0, 0, 0, 0, 0, 0, W, H);
 }
 
-void freePixman(PixmanCase& p) {
-  for (pixman_image_t* i : {p.src, p.mask, p.dst})
-    if (i) pixman_image_unref(i);
-}
+void freePixman(PixmanCase& p) { kbench::unref({p.src, p.mask, p.dst}); }
 
 double pixmanMs(Case c) {
   static std::map<int, double> cache;
-  if (auto it = cache.find(c); it != cache.end()) return it->second;
-  PixmanCase p;
-  makePixman(c, &p);
-  runPixman(p);
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) runPixman(p);
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20);
-  }
-  freePixman(p);
-  return cache[c] = best;
-}
-
-double msPerFrame(std::chrono::steady_clock::time_point t0, const benchmark::State& state) {
-  const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  return state.iterations() ? total / static_cast<double>(state.iterations()) : 0.0;
+  return kbench::once(cache, c, [c] {
+    PixmanCase p;
+    makePixman(c, &p);
+    const double best = kbench::bestMs([&] { runPixman(p); });
+    freePixman(p);
+    return best;
+  });
 }
 
 void kernelBench(benchmark::State& state, Case c, DrawPath path) {
   setUp();
-  if (!DRAWusePath(path)) {
-    state.SkipWithError("path not available on this processor");
-    return;
-  }
+  if (!kbench::usePath(state, path)) return;
   const double pix = pixmanMs(c);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    runKernel(c);
-    benchmark::ClobberMemory();
-  }
-  const double ms = msPerFrame(t0, state);
+  kbench::reportRatio(state, kbench::loop(state, [&] { runKernel(c); }), pix);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * 4);
-  state.counters["frame_ms"] = ms;
-  state.counters["pixman_ms"] = pix;
-  state.counters["ratio"] = pix > 0 ? ms / pix : 0.0;
   state.SetLabel(kCaseNames[c]);
   DRAWusePath(DrawPath::Reference);
 }
@@ -142,24 +119,17 @@ void pixmanBench(benchmark::State& state, Case c) {
   setUp();
   PixmanCase p;
   makePixman(c, &p);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    runPixman(p);
-    benchmark::ClobberMemory();
-  }
+  state.counters["frame_ms"] = kbench::loop(state, [&] { runPixman(p); });
   freePixman(p);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * 4);
-  state.counters["frame_ms"] = msPerFrame(t0, state);
 }
 
 const int kRegistered = [] {
-  const std::pair<DrawPath, const char*> paths[] = {
-      {DrawPath::Reference, "scalar"}, {DrawPath::Sse2, "sse2"}, {DrawPath::Avx2, "avx2"}};
   for (int c = Fade; c <= MaskWipe; ++c) {
     benchmark::RegisterBenchmark(("pixman/" + std::string(kCaseNames[c])).c_str(),
                                  [c](benchmark::State& s) { pixmanBench(s, static_cast<Case>(c)); })
         ->Unit(benchmark::kMillisecond);
-    for (const auto& [path, name] : paths)
+    for (const auto& [path, name] : kbench::paths())
       benchmark::RegisterBenchmark(("kernel/" + std::string(kCaseNames[c]) + "/" + name).c_str(),
                                    [c, path = path](benchmark::State& s) { kernelBench(s, static_cast<Case>(c), path); })
           ->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "compositor/kernels.h"
+#include "kernel_bench_support.h"
 #include "platform/display/display.h"
 #include "scene/text/text_settings.h"
 
@@ -44,11 +45,6 @@ void makeHalving(const Size& s) {
   for (int i = 0; i < (SURFget(HalfDst)->pitch / 4) * (s.h / 2); ++i) d[i] = static_cast<uint32_t>(rng());
 }
 
-double msPerFrame(std::chrono::steady_clock::time_point t0, const benchmark::State& state) {
-  const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  return state.iterations() ? total / static_cast<double>(state.iterations()) : 0.0;
-}
-
 void runPixmanHalf(const Size& s, int rounds) {
   SurfRec* rs = SURFget(HalfSrc);
   SurfRec* rd = SURFget(HalfDst);
@@ -78,10 +74,7 @@ double pixmanHalfMs(const Size& s) {
 }
 
 void halveBench(benchmark::State& state, const Size& s, DrawPath path) {
-  if (!DRAWusePath(path)) {
-    state.SkipWithError("path not available on this processor");
-    return;
-  }
+  if (!kbench::usePath(state, path)) return;
   const double pix = pixmanHalfMs(s);
   makeHalving(s);
   ActiveTextSmoothOff = 0;
@@ -95,7 +88,7 @@ void halveBench(benchmark::State& state, const Size& s, DrawPath path) {
     CurDrawParams = nullptr;
     benchmark::ClobberMemory();
   }
-  const double ms = msPerFrame(t0, state);
+  const double ms = kbench::msPerFrame(t0, state);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * s.w * s.h * 4);
   state.counters["frame_ms"] = ms;
   state.counters["pixman_ms"] = pix;
@@ -111,7 +104,7 @@ void pixmanHalveBench(benchmark::State& state, const Size& s) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * s.w * s.h * 4);
-  state.counters["frame_ms"] = msPerFrame(t0, state);
+  state.counters["frame_ms"] = kbench::msPerFrame(t0, state);
 }
 
 // A 400 x 600 picture turned by 30 degrees about its centre onto the screen.
@@ -135,17 +128,15 @@ void rotateBench(benchmark::State& state, int mode) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 400 * 600);
-  state.counters["frame_ms"] = msPerFrame(t0, state);
+  state.counters["frame_ms"] = kbench::msPerFrame(t0, state);
 }
 
 const int kRegistered = [] {
-  const std::pair<DrawPath, const char*> paths[] = {
-      {DrawPath::Reference, "scalar"}, {DrawPath::Sse2, "sse2"}, {DrawPath::Avx2, "avx2"}};
   for (const Size& s : kSizes) {
     benchmark::RegisterBenchmark(("pixman/halve/" + std::string(s.name)).c_str(),
                                  [&s](benchmark::State& st) { pixmanHalveBench(st, s); })
         ->Unit(benchmark::kMillisecond);
-    for (const auto& [path, name] : paths)
+    for (const auto& [path, name] : kbench::paths())
       benchmark::RegisterBenchmark(("kernel/halve/" + std::string(s.name) + "/" + name).c_str(),
                                    [&s, path = path](benchmark::State& st) { halveBench(st, s, path); })
           ->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include "compositor/kernel_geometry.h"
 #include "compositor/kernels.h"
 #include "compositor/pipeline.h"
+#include "compositor/scaled_gather.h"
 #include "platform/display/display.h"
 
 namespace {
@@ -115,8 +116,9 @@ int DRAWblitScaled(int dstSurf, const Rect* dstRect, const Rect* dstClip, const 
 
   const PipeParams p = DRAWnormalise(CurDrawParams, toneAdds, colourKey);
   const int n = static_cast<int>(x1 - x0);
-  static thread_local std::vector<int32_t> cols;
+  static thread_local GatherPlan plan;
   static thread_local std::vector<uint32_t> gathered;
+  std::vector<int32_t>& cols = plan.cols;
   cols.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) cols[i] = static_cast<int32_t>(sourceAt(srcRect->left, rx, x0 + i - dr.left));
 
@@ -132,23 +134,45 @@ int DRAWblitScaled(int dstSurf, const Rect* dstRect, const Rect* dstClip, const 
   }
   int vw = 1;
   DrawRowFn row = rowFor(p, &vw);
-  const bool plainCopy = p.variant == 8;  // constant alpha, mode 0, no tone, no key
-  if (!overlap && row != &pix::rowRef && !plainCopy) gathered.resize(static_cast<size_t>(n));
-  for (int64_t y = y0; y < y1; ++y) {
-    const uint32_t* srow = pixelAt(rs, 0, sourceAt(srcRect->top, ry, y - dr.top));
-    uint32_t* d = pixelAt(rd, x0, y);
-    if (overlap || row == &pix::rowRef) {
+  if (overlap || row == &pix::rowRef) {
+    for (int64_t y = y0; y < y1; ++y) {
+      const uint32_t* srow = pixelAt(rs, 0, sourceAt(srcRect->top, ry, y - dr.top));
+      uint32_t* d = pixelAt(rd, x0, y);
       for (int i = 0; i < n; ++i) {
         const uint32_t s = srow[cols[i]];
         if (p.keyed && s == p.key) continue;
         d[i] = pix::pixel(s, d[i], p);
       }
-    } else if (plainCopy) {
-      for (int i = 0; i < n; ++i) d[i] = srow[cols[i]];
+    }
+    return 1;
+  }
+  const GatherFn gather = DRAWcurrentPath() == DrawPath::Avx2 ? DRAWgatherAvx2() : nullptr;
+  if (gather) DRAWplanGather(plan, rs->width);
+  auto gatherRow = [&](uint32_t* out, const uint32_t* srow) {
+    if (gather) {
+      gather(out, srow, plan);
     } else {
-      for (int i = 0; i < n; ++i) gathered[i] = srow[cols[i]];
+      for (int i = 0; i < n; ++i) out[i] = srow[cols[i]];
+    }
+  };
+  // A destination row showing the same source row as the one above it
+  // reuses that row's gather: a plain copy copies the row above.
+  const bool plainCopy = p.variant == 8;  // constant alpha, mode 0, no tone, no key
+  if (!plainCopy) gathered.resize(static_cast<size_t>(n));
+  const uint32_t* lastRow = nullptr;
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint32_t* srow = pixelAt(rs, 0, sourceAt(srcRect->top, ry, y - dr.top));
+    uint32_t* d = pixelAt(rd, x0, y);
+    if (plainCopy) {
+      if (srow == lastRow)
+        std::memcpy(d, pixelAt(rd, x0, y - 1), static_cast<size_t>(n) * 4);
+      else
+        gatherRow(d, srow);
+    } else {
+      if (srow != lastRow) gatherRow(gathered.data(), srow);
       row(d, gathered.data(), n, p);
     }
+    lastRow = srow;
   }
   return 1;
 }

@@ -14,7 +14,7 @@ FillMaskRowSet DRAWfillMaskRowsFor(DrawPath path) {
   switch (path) {
     case DrawPath::Sse2: return DRAWfillMaskRowsSse2();
     case DrawPath::Avx2: return DRAWfillMaskRowsAvx2();
-    default: return {nullptr, nullptr, nullptr, 0};
+    default: return {nullptr, nullptr, nullptr, 0, nullptr};
   }
 }
 

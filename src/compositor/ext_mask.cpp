@@ -40,13 +40,14 @@ int maskDraw(MaskKind kind, int dstSurf, const Rect* dstRect, const Rect* dstCli
   m.low = P[4];
   m.high = P[5];
   m.threshold = P[6];
+  DRAWchooseMaskWeightForm(m);
   const FillMaskRowSet set = DRAWfillMaskRowsFor(DRAWcurrentPath());
   const bool cut = kind == MaskKind::Cut;
   MaskRowFn fast = cut ? &pix::maskCutRowRef : &pix::maskAlphaRowRef;
   const MaskRowFn ref = fast;
   int vw = 1;
   if (set.maskAlpha) {
-    fast = (cut ? set.maskCut : set.maskAlpha)[m.pipe.variant];
+    fast = (cut ? set.maskCut : set.maskAlpha)[m.weightForm * 32 + m.pipe.variant];
     vw = set.vectorWidth;
   }
   const int w = static_cast<int>(dst.width());

@@ -6,8 +6,14 @@
 // source rectangle goes through the pixel pipeline.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <utility>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "compositor/ext_geometry.h"
 #include "compositor/kernel_geometry.h"
@@ -28,38 +34,133 @@ struct Span {
   StepRecord stepX, stepY;
   int64_t pitch;
   int64_t inLeft, inTop, inRight, inBottom;
+  DrawRowFn row;      // null: pixel by pixel
+  uint32_t* gathered; // room for a row's inside run
+  bool eights;        // gathered eight pixels a step (AVX2)
 };
 
+// One pixel to the right; the carries are computed, not branched on (their
+// pattern along a turned row defeats prediction).
 inline void stepSpan(Span& s) {
-  s.sx += s.stepX.whole;
-  s.offset += s.stepX.whole * 4;
   s.stepX.accumulator += s.stepX.fraction;
-  if (s.stepX.accumulator >= 65536) {
-    s.sx += s.stepX.sign;
-    s.offset += s.stepX.sign * 4;
-    s.stepX.accumulator -= 65536;
-  }
-  s.sy += s.stepY.whole;
-  s.offset += s.stepY.whole * s.pitch;
+  const int32_t cx = s.stepX.accumulator >= 65536;
+  s.stepX.accumulator -= cx << 16;
+  const int64_t mx = s.stepX.whole + s.stepX.sign * cx;
   s.stepY.accumulator += s.stepY.fraction;
-  if (s.stepY.accumulator >= 65536) {
-    s.sy += s.stepY.sign;
-    s.offset += s.stepY.sign * s.pitch;
-    s.stepY.accumulator -= 65536;
-  }
+  const int32_t cy = s.stepY.accumulator >= 65536;
+  s.stepY.accumulator -= cy << 16;
+  const int64_t my = s.stepY.whole + s.stepY.sign * cy;
+  s.sx += mx;
+  s.sy += my;
+  s.offset += mx * 4 + my * s.pitch;
 }
+
+inline bool insideSource(const Span& s) {
+  return static_cast<uint64_t>(s.sx - s.inLeft) < static_cast<uint64_t>(s.inRight - s.inLeft) &&
+         static_cast<uint64_t>(s.sy - s.inTop) < static_cast<uint64_t>(s.inBottom - s.inTop);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Gathers whole steps of eight pixels of the inside run that starts at s,
+// at most maxN pixels, and leaves s at the first pixel not gathered. Lane k
+// walks pixel k of each eight by the record of eight steps (exact: eight
+// steps' fractions carry into the whole step what eight single carries
+// would), in additions only; a step is taken while all eight are inside.
+// Offsets are 32-bit here, so the caller keeps the source below 2 GiB.
+__attribute__((target("avx2"))) int gatherEights(Span& s, int64_t maxN) {
+  if (maxN < 8) return 0;
+  alignas(32) int32_t sx[8], sy[8], ax[8], ay[8], off[8];
+  for (int k = 0; k < 8; ++k) {
+    StepRecord x = s.stepX, y = s.stepY;
+    int64_t px = s.sx, py = s.sy;
+    DRAWwalkAdvance(x, px, k);
+    DRAWwalkAdvance(y, py, k);
+    sx[k] = static_cast<int32_t>(px);
+    sy[k] = static_cast<int32_t>(py);
+    ax[k] = x.accumulator;
+    ay[k] = y.accumulator;
+    off[k] = static_cast<int32_t>(py * s.pitch + px * 4);
+  }
+  auto eight = [](const StepRecord& r, int32_t* whole) {
+    const int64_t f = int64_t{r.fraction} * 8;
+    *whole = static_cast<int32_t>(8 * int64_t{r.whole} + r.sign * (f >> 16));
+    return static_cast<int32_t>(f & 0xFFFF);
+  };
+  int32_t wx, wy;
+  const int32_t fx = eight(s.stepX, &wx), fy = eight(s.stepY, &wy);
+  __m256i vx = _mm256_load_si256(reinterpret_cast<const __m256i*>(sx));
+  __m256i vy = _mm256_load_si256(reinterpret_cast<const __m256i*>(sy));
+  __m256i vax = _mm256_load_si256(reinterpret_cast<const __m256i*>(ax));
+  __m256i vay = _mm256_load_si256(reinterpret_cast<const __m256i*>(ay));
+  __m256i vo = _mm256_load_si256(reinterpret_cast<const __m256i*>(off));
+  const __m256i fracX = _mm256_set1_epi32(fx), fracY = _mm256_set1_epi32(fy), limit = _mm256_set1_epi32(65535);
+  const __m256i unit = _mm256_set1_epi32(65536);
+  const __m256i wholeX = _mm256_set1_epi32(wx), wholeY = _mm256_set1_epi32(wy);
+  const __m256i signX = _mm256_set1_epi32(s.stepX.sign), signY = _mm256_set1_epi32(s.stepY.sign);
+  const __m256i offWhole = _mm256_set1_epi32(static_cast<int32_t>(wx * 4 + wy * s.pitch));
+  const __m256i offX = _mm256_set1_epi32(s.stepX.sign * 4);
+  const __m256i offY = _mm256_set1_epi32(static_cast<int32_t>(s.stepY.sign * s.pitch));
+  const __m256i left = _mm256_set1_epi32(static_cast<int32_t>(s.inLeft - 1));
+  const __m256i top = _mm256_set1_epi32(static_cast<int32_t>(s.inTop - 1));
+  const __m256i right = _mm256_set1_epi32(static_cast<int32_t>(s.inRight));
+  const __m256i bottom = _mm256_set1_epi32(static_cast<int32_t>(s.inBottom));
+  int n = 0;
+  for (; n + 8 <= maxN; n += 8) {
+    const __m256i in = _mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpgt_epi32(vx, left), _mm256_cmpgt_epi32(right, vx)),
+        _mm256_and_si256(_mm256_cmpgt_epi32(vy, top), _mm256_cmpgt_epi32(bottom, vy)));
+    if (_mm256_movemask_epi8(in) != -1) break;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.gathered + n),
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.src), vo, 1));
+    vax = _mm256_add_epi32(vax, fracX);
+    vay = _mm256_add_epi32(vay, fracY);
+    const __m256i cx = _mm256_cmpgt_epi32(vax, limit), cy = _mm256_cmpgt_epi32(vay, limit);
+    vax = _mm256_sub_epi32(vax, _mm256_and_si256(cx, unit));
+    vay = _mm256_sub_epi32(vay, _mm256_and_si256(cy, unit));
+    vx = _mm256_add_epi32(vx, _mm256_add_epi32(wholeX, _mm256_and_si256(cx, signX)));
+    vy = _mm256_add_epi32(vy, _mm256_add_epi32(wholeY, _mm256_and_si256(cy, signY)));
+    vo = _mm256_add_epi32(vo, _mm256_add_epi32(offWhole, _mm256_add_epi32(_mm256_and_si256(cx, offX),
+                                                                          _mm256_and_si256(cy, offY))));
+  }
+  if (n) {
+    DRAWwalkAdvance(s.stepX, s.sx, n);
+    DRAWwalkAdvance(s.stepY, s.sy, n);
+    s.offset = s.sy * s.pitch + s.sx * 4;
+  }
+  return n;
+}
+#endif
 
 // One of the 32 pixel loops: the variant's key, weight, mode and tone
 // choices are constants here, so the pipeline's tests on them fold away.
+// Both source coordinates are monotonic along a row, so the pixels inside
+// the source form one run; with a row function that run is gathered and
+// drawn in one call.
 template <int V>
 void drawSpan(uint32_t* row, int64_t x, int64_t end, Span s, const PipeParams& p) {
+  if (s.row) {
+    while (x < end && !insideSource(s)) {
+      stepSpan(s);
+      ++x;
+    }
+    int n = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (s.eights) n = gatherEights(s, end - x);
+#endif
+    for (; x + n < end && insideSource(s); ++n) {
+      s.gathered[n] = *reinterpret_cast<const uint32_t*>(s.src + s.offset);
+      stepSpan(s);
+    }
+    if (n) s.row(row + x, s.gathered, n, p);
+    return;
+  }
   PipeParams q = p;
   q.keyed = (V & 16) != 0;
   q.constAlpha = (V & 8) != 0;
   q.mode = (V >> 1) & 3;
   if (!(V & 1)) q.tone = 255;
   for (; x < end; ++x) {
-    if (s.sx >= s.inLeft && s.sx < s.inRight && s.sy >= s.inTop && s.sy < s.inBottom) {
+    if (insideSource(s)) {
       const uint32_t v = *reinterpret_cast<const uint32_t*>(s.src + s.offset);
       if (!((V & 16) && v == q.key)) row[x] = pix::pixel(v, row[x], q);
     }
@@ -146,6 +247,20 @@ int DRAWextRotate(int dstSurf, const Rect* dstRect, const Rect* dstClip, const i
   span.inRight = inside.right;
   span.inBottom = inside.bottom;
   const SpanFn draw = kSpans[p.variant];
+  // Gathering reads a row's source pixels before drawing any: not when the
+  // row may read what it draws. The reference path stays pixel by pixel.
+  const DrawRowSet rows = DRAWrowsFor(DRAWcurrentPath());
+  static thread_local std::vector<uint32_t> gathered;
+  if (rows.rows && rs != rd) {
+    span.row = rows.rows[p.variant];
+    gathered.resize(static_cast<size_t>(std::max<int64_t>(clip.right - clip.left, 1)));
+    span.gathered = gathered.data();
+    // The eight-pixel gather's offsets and coordinates are 32-bit.
+    const int64_t limit = int64_t{1} << 30;
+    span.eights = DRAWcurrentPath() == DrawPath::Avx2 && static_cast<int64_t>(rs->pitch) * rs->height < limit &&
+                  rs->width < limit / 4 && std::abs(int64_t{perX.whole}) < (1 << 20) &&
+                  std::abs(int64_t{perY.whole}) < (1 << 20);
+  }
 
   int64_t y = A.y;
   if (y < clip.top) {

@@ -8,12 +8,34 @@
 
 #include "compositor/pipeline.h"
 
+// How the fast rows may compute a mask weight, chosen once per call: every
+// weight set through the literal saturating sum; weights whose terms cannot
+// wrap or saturate, 255 (|P1| + |P2| + |P3|) + |P4| <= 32767, as one exact
+// multiply-add; one colour weighed 1 with no constant, as that byte itself.
+enum MaskWeightForm { MaskWeightSaturating, MaskWeightExact, MaskWeightByte, MaskWeightForms };
+
 struct MaskParams {
   PipeParams pipe;
   int16_t weights[4];  // low 16 bits of P1-P4: blue, green, red, constant
   int32_t low, high;   // MaskCut: drawn when low <= w < high ...
   int32_t threshold;   // ... or w >= threshold
+  int32_t weightForm;  // MaskWeightForm
+  int32_t byteShift;   // MaskWeightByte: 0, 8 or 16
 };
+
+inline void DRAWchooseMaskWeightForm(MaskParams& m) {
+  const int16_t* w = m.weights;
+  m.weightForm = MaskWeightSaturating;
+  m.byteShift = 0;
+  for (int c = 0; c < 3; ++c)
+    if (w[c] == 1 && w[(c + 1) % 3] == 0 && w[(c + 2) % 3] == 0 && w[3] == 0) {
+      m.weightForm = MaskWeightByte;
+      m.byteShift = 8 * c;
+      return;
+    }
+  auto mag = [](int16_t v) { return v < 0 ? -static_cast<int32_t>(v) : static_cast<int32_t>(v); };
+  if (255 * (mag(w[0]) + mag(w[1]) + mag(w[2])) + mag(w[3]) <= 32767) m.weightForm = MaskWeightExact;
+}
 
 // The fill's colour after the tone step (not packed), weighed once per call.
 struct FillParams {
@@ -104,6 +126,15 @@ inline void maskAlphaRowRef(uint32_t* dst, const uint32_t* src, const uint32_t* 
   }
 }
 
+// A run of pixels that all have weight w (a parameter-map entry's).
+inline void weightedRowRef(uint32_t* dst, const uint32_t* src, int n, int32_t w, const MaskParams& m) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t s = src[i];
+    if (m.pipe.keyed && s == m.pipe.key) continue;
+    dst[i] = weightedPixel(s, dst[i], w, m.pipe);
+  }
+}
+
 inline void maskCutRowRef(uint32_t* dst, const uint32_t* src, const uint32_t* mask, int n, const MaskParams& m) {
   for (int i = 0; i < n; ++i) {
     if (!cutDraws(maskWeight(mask[i], m.weights), m)) continue;
@@ -130,15 +161,19 @@ inline void fillRowRef(uint32_t* dst, int n, const FillParams& f) {
 
 }  // namespace pix
 
-// Row functions of a path: the alpha-mask and cut rows for the 32 pipeline
-// variants (the alpha rows share modes 0 and 1) and the fill rows by mode.
+// Row functions of a path: the alpha-mask and cut rows for each weight form
+// and the 32 pipeline variants (index form * 32 + variant), the
+// constant-weight rows for the 32 variants (the alpha and weight rows share
+// modes 0 and 1) and the fill rows by mode.
 using MaskRowFn = void (*)(uint32_t* dst, const uint32_t* src, const uint32_t* mask, int n, const MaskParams& m);
 using FillRowFn = void (*)(uint32_t* dst, int n, const FillParams& f);
+using WeightedRowFn = void (*)(uint32_t* dst, const uint32_t* src, int n, int32_t w, const MaskParams& m);
 struct FillMaskRowSet {
   const MaskRowFn* maskAlpha;  // null where the path cannot run
   const MaskRowFn* maskCut;
   const FillRowFn* fill;
   int vectorWidth;
+  const WeightedRowFn* weighted;
 };
 FillMaskRowSet DRAWfillMaskRowsSse2();
 FillMaskRowSet DRAWfillMaskRowsAvx2();

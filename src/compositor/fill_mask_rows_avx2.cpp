@@ -10,10 +10,10 @@
 #define QARN_TARGET __attribute__((target("avx2")))
 #include "compositor/fill_mask_rows_impl.h"
 
-FillMaskRowSet DRAWfillMaskRowsAvx2() { return {kAlphaRows, kCutRows, kFillRows, kPixels}; }
+FillMaskRowSet DRAWfillMaskRowsAvx2() { return {kAlphaRows, kCutRows, kFillRows, kPixels, kWeightedRows}; }
 
 #else
 
-FillMaskRowSet DRAWfillMaskRowsAvx2() { return {nullptr, nullptr, nullptr, 0}; }
+FillMaskRowSet DRAWfillMaskRowsAvx2() { return {nullptr, nullptr, nullptr, 0, nullptr}; }
 
 #endif

@@ -8,39 +8,20 @@
 
 namespace {
 
+#include "compositor/vector_pixels_impl.h"
+
 constexpr int kPixels = static_cast<int>(sizeof(V) / 4);
 
-#define SHUF(x, imm) OP(shufflehi_epi16)(OP(shufflelo_epi16)(x, imm), imm)
-
-QARN_TARGET inline V lanes(int16_t b, int16_t g, int16_t r, int16_t a) {
-  const uint64_t v = static_cast<uint64_t>(static_cast<uint16_t>(b)) |
-                     (static_cast<uint64_t>(static_cast<uint16_t>(g)) << 16) |
-                     (static_cast<uint64_t>(static_cast<uint16_t>(r)) << 32) |
-                     (static_cast<uint64_t>(static_cast<uint16_t>(a)) << 48);
-  return OP(set1_epi64x)(static_cast<long long>(v));
-}
-
-struct Consts {
-  V zero, ones, c255, c256, one, key, toneMul, toneAdd, alpha, alpha1;
-  V weights, rgb, constOne, low, high, threshold;
+struct Consts : PipeConsts {
+  V weights, rgb, constOne, low, high, threshold, byteMask, low32, high32, threshold32;
+  __m128i byteShift;
 };
 
 inline int16_t clampCut(int32_t v) { return static_cast<int16_t>(v < 0 ? 0 : (v > 256 ? 256 : v)); }
 
 QARN_TARGET inline Consts makeConsts(const MaskParams& m) {
-  const PipeParams& p = m.pipe;
   Consts c;
-  c.zero = SI(setzero)();
-  c.ones = OP(cmpeq_epi32)(c.zero, c.zero);
-  c.c255 = OP(set1_epi16)(255);
-  c.c256 = OP(set1_epi16)(256);
-  c.one = OP(set1_epi16)(1);
-  c.key = OP(set1_epi32)(static_cast<int>(p.key));
-  const int16_t f = static_cast<int16_t>((p.tone + 1) >> 1);
-  c.toneMul = lanes(f, f, f, 128);
-  c.toneAdd = lanes(p.toneAdd[0], p.toneAdd[1], p.toneAdd[2], p.toneAdd[3]);
-  c.alpha = OP(set1_epi16)(static_cast<int16_t>(p.alpha));
-  c.alpha1 = OP(set1_epi16)(static_cast<int16_t>(p.alpha + 1));
+  setPipeConsts(c, m.pipe);
   c.weights = lanes(m.weights[0], m.weights[1], m.weights[2], m.weights[3]);
   c.rgb = lanes(-1, -1, -1, 0);
   c.constOne = lanes(0, 0, 0, 1);
@@ -48,20 +29,30 @@ QARN_TARGET inline Consts makeConsts(const MaskParams& m) {
   c.low = OP(set1_epi16)(clampCut(m.low));
   c.high = OP(set1_epi16)(clampCut(m.high));
   c.threshold = OP(set1_epi16)(clampCut(m.threshold));
+  c.byteMask = OP(set1_epi32)(0xFF);
+  c.low32 = OP(set1_epi32)(clampCut(m.low));
+  c.high32 = OP(set1_epi32)(clampCut(m.high));
+  c.threshold32 = OP(set1_epi32)(clampCut(m.threshold));
+  c.byteShift = _mm_cvtsi32_si128(m.byteShift);
   return c;
 }
 
 template <bool T>
 QARN_TARGET inline V toned(V s, const Consts& c) {
-  if (!T) return s;
-  s = OP(srai_epi16)(OP(mullo_epi16)(s, c.toneMul), 7);
-  s = OP(adds_epi16)(s, c.toneAdd);
-  return OP(min_epi16)(OP(max_epi16)(s, c.zero), c.c255);
+  return T ? tonedLanes(s, c) : s;
 }
 
-// The mask weight of each pixel, in all four of its lanes.
+// The mask weight of each pixel of an unpacked pair, in all four of its lanes.
+template <int WF>
 QARN_TARGET inline V maskWeight(V m, const Consts& c) {
   m = SI(or)(SI(and)(m, c.rgb), c.constOne);
+  if (WF == MaskWeightExact) {
+    V t = OP(madd_epi16)(m, c.weights);
+    t = OP(add_epi32)(t, OP(shuffle_epi32)(t, 0xB1));
+    t = OP(packs_epi32)(t, t);
+    t = OP(unpacklo_epi16)(t, t);
+    return OP(min_epi16)(OP(max_epi16)(t, c.zero), c.c255);
+  }
   const V p = OP(mullo_epi16)(m, c.weights);
   V t = OP(adds_epi16)(p, SHUF(p, 0x55));
   t = OP(adds_epi16)(t, SHUF(p, 0xAA));
@@ -70,25 +61,56 @@ QARN_TARGET inline V maskWeight(V m, const Consts& c) {
   return SHUF(t, 0x00);
 }
 
+// The weights of the low and high pixel pairs of packed mask pixels mp.
+template <int WF>
+QARN_TARGET inline void maskWeights(V mp, const Consts& c, V* lo, V* hi) {
+  if (WF == MaskWeightByte) {
+    V x = SI(and)(OP(srl_epi32)(mp, c.byteShift), c.byteMask);
+    x = SI(or)(x, OP(slli_epi32)(x, 16));
+    *lo = OP(unpacklo_epi32)(x, x);
+    *hi = OP(unpackhi_epi32)(x, x);
+    return;
+  }
+  *lo = maskWeight<WF>(OP(unpacklo_epi8)(mp, c.zero), c);
+  *hi = maskWeight<WF>(OP(unpackhi_epi8)(mp, c.zero), c);
+}
+
 // subus(x * y, 1) >> 8 on unsigned 16-bit products.
 QARN_TARGET inline V mulDown(V x, V y, const Consts& c) {
   return OP(srli_epi16)(OP(subs_epu16)(OP(mullo_epi16)(x, y), c.one), 8);
 }
 
+// The pixel weight of mask or map weight w for a source of alpha sa (both
+// in every lane of a pixel).
 template <bool F>
-QARN_TARGET inline V weightFrom(V w, V s, const Consts& c) {
-  if (!F) w = mulDown(SHUF(s, 0xFF), w, c);
+QARN_TARGET inline V weightFrom(V w, V sa, const Consts& c) {
+  if (!F) w = mulDown(sa, w, c);
   return mulDown(w, c.alpha1, c);
 }
 
-// s over d with weight a in every lane: modes 0 and 1 blend, 2 add, 3 subtract.
+// One half of the source as v << 8 (toned with T) and its alpha.
+template <bool Hi, bool T>
+QARN_TARGET inline V sourceHalf(V sp, const Consts& c, V* sa) {
+  if (T) {
+    const V s = toned<T>(plain<Hi>(sp, c.zero), c);
+    *sa = SHUF(s, 0xFF);
+    return OP(slli_epi16)(s, 8);
+  }
+  const V s8 = shifted<Hi>(sp, c.zero);
+  *sa = OP(srli_epi16)(SHUF(s8, 0xFF), 8);
+  return s8;
+}
+
+// One half of the destination in the form combineShifted takes for mode M.
+template <bool Hi, int M>
+QARN_TARGET inline V destHalf(V dp, const Consts& c) {
+  return M >= 2 ? plain<Hi>(dp, c.zero) : shifted<Hi>(dp, c.zero);
+}
+
+// s over d (plain lanes) with weight a in every lane.
 template <int M>
 QARN_TARGET inline V combine(V s, V d, V a, const Consts& c) {
-  const V ws = OP(srai_epi16)(OP(mullo_epi16)(s, OP(srli_epi16)(OP(add_epi16)(a, c.one), 1)), 7);
-  if (M == 2) return OP(adds_epi16)(d, ws);
-  if (M == 3) return OP(subs_epi16)(d, ws);
-  const V wd = OP(srai_epi16)(OP(mullo_epi16)(d, OP(srli_epi16)(OP(sub_epi16)(c.c256, a), 1)), 7);
-  return OP(adds_epi16)(ws, wd);
+  return combineShifted<M>(OP(slli_epi16)(s, 8), M >= 2 ? d : OP(slli_epi16)(d, 8), twice(a, c.one, c.even), c.c256);
 }
 
 // The basic pipeline's weight.
@@ -100,26 +122,45 @@ QARN_TARGET inline V basicWeight(V s, const Consts& c) {
   return mulDown(sa, c.alpha1, c);
 }
 
-QARN_TARGET inline V load(const uint32_t* p) { return SI(loadu)(reinterpret_cast<const V*>(p)); }
-QARN_TARGET inline void store(uint32_t* p, V v) { SI(storeu)(reinterpret_cast<V*>(p), v); }
-// Lanes of keep come from old, the rest from res.
-QARN_TARGET inline V select(V keep, V old, V res) { return SI(or)(SI(and)(keep, old), SI(andnot)(keep, res)); }
-
-template <bool K, bool F, int M, bool T>
+template <int WF, bool K, bool F, int M, bool T>
 QARN_TARGET void maskAlphaRow(uint32_t* dst, const uint32_t* src, const uint32_t* mask, int n, const MaskParams& m) {
   const Consts c = makeConsts(m);
   int i = 0;
   for (; i + kPixels <= n; i += kPixels) {
     const V sp = load(src + i), dp = load(dst + i), mp = load(mask + i);
-    const V slo = toned<T>(OP(unpacklo_epi8)(sp, c.zero), c), shi = toned<T>(OP(unpackhi_epi8)(sp, c.zero), c);
-    const V dlo = OP(unpacklo_epi8)(dp, c.zero), dhi = OP(unpackhi_epi8)(dp, c.zero);
-    const V alo = weightFrom<F>(maskWeight(OP(unpacklo_epi8)(mp, c.zero), c), slo, c);
-    const V ahi = weightFrom<F>(maskWeight(OP(unpackhi_epi8)(mp, c.zero), c), shi, c);
-    V res = OP(packus_epi16)(combine<M>(slo, dlo, alo, c), combine<M>(shi, dhi, ahi, c));
+    V salo, sahi, wlo, whi;
+    const V slo = sourceHalf<false, T>(sp, c, &salo), shi = sourceHalf<true, T>(sp, c, &sahi);
+    maskWeights<WF>(mp, c, &wlo, &whi);
+    const V flo = twice(weightFrom<F>(wlo, salo, c), c.one, c.even);
+    const V fhi = twice(weightFrom<F>(whi, sahi, c), c.one, c.even);
+    V res = OP(packus_epi16)(combineShifted<M>(slo, destHalf<false, M>(dp, c), flo, c.c256),
+                             combineShifted<M>(shi, destHalf<true, M>(dp, c), fhi, c.c256));
     if (K) res = select(OP(cmpeq_epi32)(sp, c.key), dp, res);
     store(dst + i, res);
   }
   if (i < n) pix::maskAlphaRowRef(dst + i, src + i, mask + i, n - i, m);
+}
+
+// A run whose pixels all have weight w (0..255); with the constant-alpha
+// flag the pixel weight is one value for the whole run.
+template <bool K, bool F, int M, bool T>
+QARN_TARGET void weightedRow(uint32_t* dst, const uint32_t* src, int n, int32_t w, const MaskParams& m) {
+  const Consts c = makeConsts(m);
+  const V wv = OP(set1_epi16)(static_cast<int16_t>(w));
+  const V fixed = twice(weightFrom<true>(wv, c.zero, c), c.one, c.even);
+  int i = 0;
+  for (; i + kPixels <= n; i += kPixels) {
+    const V sp = load(src + i), dp = load(dst + i);
+    V salo, sahi;
+    const V slo = sourceHalf<false, T>(sp, c, &salo), shi = sourceHalf<true, T>(sp, c, &sahi);
+    const V flo = F ? fixed : twice(weightFrom<false>(wv, salo, c), c.one, c.even);
+    const V fhi = F ? fixed : twice(weightFrom<false>(wv, sahi, c), c.one, c.even);
+    V res = OP(packus_epi16)(combineShifted<M>(slo, destHalf<false, M>(dp, c), flo, c.c256),
+                             combineShifted<M>(shi, destHalf<true, M>(dp, c), fhi, c.c256));
+    if (K) res = select(OP(cmpeq_epi32)(sp, c.key), dp, res);
+    store(dst + i, res);
+  }
+  if (i < n) pix::weightedRowRef(dst + i, src + i, n - i, w, m);
 }
 
 // All ones in the lanes of pixels whose weight passes the cut test.
@@ -128,14 +169,23 @@ QARN_TARGET inline V cutDraws(V w, const Consts& c) {
   return SI(or)(window, SI(andnot)(OP(cmpgt_epi16)(c.threshold, w), c.ones));
 }
 
-template <bool K, bool F, int M, bool T>
+template <int WF, bool K, bool F, int M, bool T>
 QARN_TARGET void maskCutRow(uint32_t* dst, const uint32_t* src, const uint32_t* mask, int n, const MaskParams& m) {
   const Consts c = makeConsts(m);
   int i = 0;
   for (; i + kPixels <= n; i += kPixels) {
     const V sp = load(src + i), dp = load(dst + i), mp = load(mask + i);
-    const V wlo = maskWeight(OP(unpacklo_epi8)(mp, c.zero), c), whi = maskWeight(OP(unpackhi_epi8)(mp, c.zero), c);
-    V skip = SI(andnot)(OP(packs_epi16)(cutDraws(wlo, c), cutDraws(whi, c)), c.ones);
+    V skip;
+    if (WF == MaskWeightByte) {
+      // One weight per 32-bit pixel: the test needs no unpacking.
+      const V w = SI(and)(OP(srl_epi32)(mp, c.byteShift), c.byteMask);
+      const V window = SI(andnot)(OP(cmpgt_epi32)(c.low32, w), OP(cmpgt_epi32)(c.high32, w));
+      skip = SI(andnot)(SI(or)(window, SI(andnot)(OP(cmpgt_epi32)(c.threshold32, w), c.ones)), c.ones);
+    } else {
+      V wlo, whi;
+      maskWeights<WF>(mp, c, &wlo, &whi);
+      skip = SI(andnot)(OP(packs_epi16)(cutDraws(wlo, c), cutDraws(whi, c)), c.ones);
+    }
     V res;
     const V slo = toned<T>(OP(unpacklo_epi8)(sp, c.zero), c), shi = toned<T>(OP(unpackhi_epi8)(sp, c.zero), c);
     if (M == 0 && F) {
@@ -172,17 +222,25 @@ QARN_TARGET void fillRow(uint32_t* dst, int n, const FillParams& f) {
   if (i < n) pix::fillRowRef(dst + i, n - i, f);
 }
 
-#define QARN_ALPHA_ROW(v) \
-  &maskAlphaRow<((v) & 16) != 0, ((v) & 8) != 0, (((v) >> 1) & 3) == 0 ? 1 : (((v) >> 1) & 3), ((v) & 1) != 0>
-#define QARN_CUT_ROW(v) &maskCutRow<((v) & 16) != 0, ((v) & 8) != 0, ((v) >> 1) & 3, ((v) & 1) != 0>
-#define QARN_EIGHT(R, b) R(b), R(b + 1), R(b + 2), R(b + 3), R(b + 4), R(b + 5), R(b + 6), R(b + 7)
-const MaskRowFn kAlphaRows[32] = {QARN_EIGHT(QARN_ALPHA_ROW, 0), QARN_EIGHT(QARN_ALPHA_ROW, 8),
-                                  QARN_EIGHT(QARN_ALPHA_ROW, 16), QARN_EIGHT(QARN_ALPHA_ROW, 24)};
-const MaskRowFn kCutRows[32] = {QARN_EIGHT(QARN_CUT_ROW, 0), QARN_EIGHT(QARN_CUT_ROW, 8),
-                                QARN_EIGHT(QARN_CUT_ROW, 16), QARN_EIGHT(QARN_CUT_ROW, 24)};
+#define QARN_ALPHA_ROW(w, v) \
+  &maskAlphaRow<w, ((v) & 16) != 0, ((v) & 8) != 0, (((v) >> 1) & 3) == 0 ? 1 : (((v) >> 1) & 3), ((v) & 1) != 0>
+#define QARN_WEIGHTED_ROW(w, v) \
+  &weightedRow<((v) & 16) != 0, ((v) & 8) != 0, (((v) >> 1) & 3) == 0 ? 1 : (((v) >> 1) & 3), ((v) & 1) != 0>
+#define QARN_CUT_ROW(w, v) &maskCutRow<w, ((v) & 16) != 0, ((v) & 8) != 0, ((v) >> 1) & 3, ((v) & 1) != 0>
+#define QARN_EIGHT(R, w, b) R(w, b), R(w, b + 1), R(w, b + 2), R(w, b + 3), R(w, b + 4), R(w, b + 5), R(w, b + 6), R(w, b + 7)
+#define QARN_32(R, w) QARN_EIGHT(R, w, 0), QARN_EIGHT(R, w, 8), QARN_EIGHT(R, w, 16), QARN_EIGHT(R, w, 24)
+const MaskRowFn kAlphaRows[MaskWeightForms * 32] = {QARN_32(QARN_ALPHA_ROW, MaskWeightSaturating),
+                                                    QARN_32(QARN_ALPHA_ROW, MaskWeightExact),
+                                                    QARN_32(QARN_ALPHA_ROW, MaskWeightByte)};
+const MaskRowFn kCutRows[MaskWeightForms * 32] = {QARN_32(QARN_CUT_ROW, MaskWeightSaturating),
+                                                  QARN_32(QARN_CUT_ROW, MaskWeightExact),
+                                                  QARN_32(QARN_CUT_ROW, MaskWeightByte)};
+const WeightedRowFn kWeightedRows[32] = {QARN_32(QARN_WEIGHTED_ROW, 0)};
 const FillRowFn kFillRows[4] = {&fillRow<1>, &fillRow<1>, &fillRow<2>, &fillRow<3>};
 #undef QARN_EIGHT
+#undef QARN_32
 #undef QARN_CUT_ROW
+#undef QARN_WEIGHTED_ROW
 #undef QARN_ALPHA_ROW
 #undef SHUF
 

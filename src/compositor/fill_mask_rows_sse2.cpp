@@ -10,10 +10,10 @@
 #define QARN_TARGET __attribute__((target("sse2")))
 #include "compositor/fill_mask_rows_impl.h"
 
-FillMaskRowSet DRAWfillMaskRowsSse2() { return {kAlphaRows, kCutRows, kFillRows, kPixels}; }
+FillMaskRowSet DRAWfillMaskRowsSse2() { return {kAlphaRows, kCutRows, kFillRows, kPixels, kWeightedRows}; }
 
 #else
 
-FillMaskRowSet DRAWfillMaskRowsSse2() { return {nullptr, nullptr, nullptr, 0}; }
+FillMaskRowSet DRAWfillMaskRowsSse2() { return {nullptr, nullptr, nullptr, 0, nullptr}; }
 
 #endif

@@ -75,9 +75,10 @@ int DRAWblitScaled(int dstSurf, const Rect* dstRect, const Rect* dstClip, const 
                    uint32_t colourKey);
 
 // Which row functions the kernels run. DRAWselectKernels picks the fastest
-// the processor has; tests and benchmarks choose one (false when it cannot
-// run here).
-enum class DrawPath { Reference, Sse2, Avx2 };
+// the processor has (Portable where neither vector path runs); tests and
+// benchmarks choose one (false when it cannot run here). Reference is the
+// literal arithmetic the others are tested against.
+enum class DrawPath { Reference, Sse2, Avx2, Portable };
 bool DRAWusePath(DrawPath path);
 DrawPath DRAWcurrentPath();
 bool DRAWpathSupported(DrawPath path);

@@ -98,6 +98,14 @@ inline void rowRef(uint32_t* dst, const uint32_t* src, int n, const PipeParams& 
 
 }  // namespace pix
 
+// The 32 variants' instances of a row template fn<K, F, M, T>, in variant
+// order (key 16 | constant alpha 8 | mode << 1 | toned 1).
+#define QARN_VARIANT(fn, v) &fn<((v) & 16) != 0, ((v) & 8) != 0, ((v) >> 1) & 3, ((v) & 1) != 0>
+#define QARN_VARIANTS8(fn, b)                                                                                   \
+  QARN_VARIANT(fn, b), QARN_VARIANT(fn, b + 1), QARN_VARIANT(fn, b + 2), QARN_VARIANT(fn, b + 3),             \
+      QARN_VARIANT(fn, b + 4), QARN_VARIANT(fn, b + 5), QARN_VARIANT(fn, b + 6), QARN_VARIANT(fn, b + 7)
+#define QARN_VARIANTS(fn) QARN_VARIANTS8(fn, 0), QARN_VARIANTS8(fn, 8), QARN_VARIANTS8(fn, 16), QARN_VARIANTS8(fn, 24)
+
 // A row function: n pixels of src through the pipeline into dst.
 using DrawRowFn = void (*)(uint32_t* dst, const uint32_t* src, int n, const PipeParams& p);
 // The 32 variants of a path (null entries where the path cannot run), and
@@ -108,4 +116,5 @@ struct DrawRowSet {
 };
 DrawRowSet DRAWrowsSse2();
 DrawRowSet DRAWrowsAvx2();
+DrawRowSet DRAWrowsScalar();
 DrawRowSet DRAWrowsFor(DrawPath path);

@@ -67,7 +67,8 @@ DrawPath currentPath = DrawPath::Reference;
 
 bool DRAWpathSupported(DrawPath path) {
   switch (path) {
-    case DrawPath::Reference: return true;
+    case DrawPath::Reference:
+    case DrawPath::Portable: return true;
 #if defined(__x86_64__) || defined(__i386__)
     case DrawPath::Sse2: return __builtin_cpu_supports("sse2");
     case DrawPath::Avx2: return __builtin_cpu_supports("avx2");
@@ -90,6 +91,7 @@ DrawRowSet DRAWrowsFor(DrawPath path) {
   switch (path) {
     case DrawPath::Sse2: return DRAWrowsSse2();
     case DrawPath::Avx2: return DRAWrowsAvx2();
+    case DrawPath::Portable: return DRAWrowsScalar();
     default: return {nullptr, 0};
   }
 }
@@ -98,7 +100,7 @@ int DRAWhasMMX() { return DRAWpathSupported(DrawPath::Sse2) && DRAWrowsSse2().ro
 
 int DRAWselectKernels() {
   CALLrecord("DRAWselectKernels");
-  if (!DRAWusePath(DrawPath::Avx2) && !DRAWusePath(DrawPath::Sse2)) DRAWusePath(DrawPath::Reference);
+  if (!DRAWusePath(DrawPath::Avx2) && !DRAWusePath(DrawPath::Sse2)) DRAWusePath(DrawPath::Portable);
   const int has = DRAWhasMMX();
   if (has) DrawKernelTablePtr = DrawKernelTable;
   return has;

@@ -232,6 +232,35 @@ TEST_F(KernelTest, EveryVariantAgreesAcrossWidthsAndStartOffsets) {
   }
 }
 
+// Pictures as stands are drawn: alpha in runs of 0 and 255 with soft pixels
+// between, so that whole steps are opaque or clear, or mixed, at every start.
+TEST_F(KernelTest, RunsOfOpaqueAndClearPixelsAgree) {
+  make(1, 301, 4);
+  make(2, 301, 4);
+  std::mt19937 rng(31);
+  for (int variant = 0; variant < 32; ++variant)
+    for (int trial = 0; trial < 6; ++trial) {
+      TESTfillRandom(1, static_cast<uint32_t>(rng()));
+      TESTfillRandom(2, static_cast<uint32_t>(rng()));
+      for (int y = 0; y < 4; ++y) {
+        uint32_t* row = TESTrow(1, y);
+        for (int x = 0; x < 301;) {
+          const int len = 1 + static_cast<int>(rng() % 24), kind = static_cast<int>(rng() % 3);
+          for (int k = 0; k < len && x < 301; ++k, ++x) {
+            const uint32_t a = kind == 0 ? 0u : (kind == 1 ? 255u : static_cast<uint32_t>(rng() & 0xFF));
+            row[x] = (row[x] & 0xFFFFFFu) | a << 24;
+          }
+        }
+      }
+      Draw d = drawFor(variant, rng);
+      if (variant & 16) d.key = seedKey(1, rng);
+      const int off = static_cast<int>(rng() % 9), w = 1 + static_cast<int>(rng() % 290);
+      const Rect sr{off, 0, off + w, 4}, dr{static_cast<int>(rng() % 9), 0, 0, 0};
+      expectPathsAgree(0, 2, dr, nullptr, 1, sr, nullptr, d,
+                       "runs variant " + std::to_string(variant) + " trial " + std::to_string(trial));
+    }
+}
+
 TEST_F(KernelTest, ScaledDrawsAgreeAcrossPaths) {
   make(1, 97, 61);
   make(2, 213, 157);
@@ -242,9 +271,11 @@ TEST_F(KernelTest, ScaledDrawsAgreeAcrossPaths) {
       TESTfillRandom(2, static_cast<uint32_t>(rng()));
       Draw d = drawFor(variant, rng);
       if (variant & 16) d.key = seedKey(1, rng);
-      // Up, down and mirrored, partly outside either surface.
+      // Up, down and mirrored, partly outside either surface; every fourth
+      // ends at the surface's right edge, where a block of eight cannot be
+      // one load.
       const int sw = 1 + static_cast<int>(rng() % 96), sh = 1 + static_cast<int>(rng() % 60);
-      const int sx = static_cast<int>(rng() % 97), sy = static_cast<int>(rng() % 61);
+      const int sx = trial % 4 == 0 ? 97 - sw : static_cast<int>(rng() % 97), sy = static_cast<int>(rng() % 61);
       Rect sr{sx, sy, sx + sw, sy + sh};
       if (trial % 3 == 1) std::swap(sr.left, sr.right);
       if (trial % 3 == 2) std::swap(sr.top, sr.bottom);

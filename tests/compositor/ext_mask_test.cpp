@@ -3,6 +3,7 @@
 // fast rows against the reference.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 
 #include "compositor/ext_mask.h"
@@ -276,6 +277,13 @@ TEST_F(MaskTest, EmptySlotsClippingAndHostileParameters) {
 
 // Widths, start offsets, pitches, keys, tones, alphas, modes -1..4, the flag,
 // mask placements and clips; one surface as source or mask and destination.
+// Weights of each form the fast rows choose: one colour byte; sums that
+// cannot wrap (up to the bound 255 (|P1| + |P2| + |P3|) + |P4| = 32767);
+// sums that wrap or saturate on the way.
+const int32_t kWeightSets[][4] = {{1, 0, 0, 0},     {0, 1, 0, 0},       {0, 0, 1, 0},      {1, 0, 0, 1},
+                                  {128, 0, 0, 127}, {-64, 32, 32, -127}, {128, 0, 0, 128}, {200, 0, 0, 0},
+                                  {100, 100, 100, -32768}, {0, 0, 2, -128}, {65537, 0, 0, 0}, {-1, 0, 0, 300}};
+
 TEST_F(MaskTest, EveryPathAgreesWithTheReference) {
   make(Src, 853, 6);
   make(Dst, 811, 6);
@@ -311,6 +319,9 @@ TEST_F(MaskTest, EveryPathAgreesWithTheReference) {
             ep.p[0] = Mask;
             for (int i = 1; i <= 4; ++i) ep.p[i] = static_cast<int32_t>(rng() % 9) - 3;
             ep.p[4] = static_cast<int32_t>(rng() % 400) - 200;
+            // Every other trial one of the weight sets that pick each form.
+            if (trial % 2)
+              for (int i = 0; i < 4; ++i) ep.p[1 + i] = kWeightSets[(trial / 2) % std::size(kWeightSets)][i];
             ep.p[5] = static_cast<int32_t>(rng() % 300) - 20;
             ep.p[6] = static_cast<int32_t>(rng() % 300) - 20;
             ep.p[7] = static_cast<int32_t>(rng() % 300) - 20;

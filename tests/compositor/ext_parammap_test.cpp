@@ -2,7 +2,10 @@
 // the destination clip, and maps that cannot cover their index.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
+#include <string>
 
 #include "compositor/ext_parammap.h"
 #include "compositor/fill_mask_pipeline.h"
@@ -39,6 +42,37 @@ class ParamMapTest : public EffectKernelTest {
     int i = 2;
     for (int32_t v : p) ep.p[i++] = v;
     return TESTeffect(&DRAWextParamMap, Dst, at, clip, Src, sr, nullptr, ep, d);
+  }
+  // The destination after a draw of the whole source, pixel by pixel in
+  // scan order, from its pixels as they are now.
+  std::vector<uint32_t> scatter(const Rect& at, const Rect& clip, std::array<int, 3> bits, std::array<int16_t, 3> off,
+                                const EffectDraw& d) {
+    DrawParamBlock b{};
+    b.drawFlags = d.flags;
+    b.tone = d.tone;
+    b.alpha = d.alpha;
+    b.alphaMode = d.mode;
+    const PipeParams p = DRAWnormalise(&b, d.toneAdds, d.key);
+    std::vector<uint32_t> out = TESTpixels(Dst);
+    const int dw = SURFget(Dst)->width;
+    for (int y = 0; y < SURFget(Src)->height; ++y)
+      for (int x = 0; x < SURFget(Src)->width; ++x) {
+        const uint32_t gp = TESTrow(Guide, y)[x];
+        auto channel = [&](int c) {
+          const int v = std::clamp<int>(static_cast<int16_t>(((gp >> (8 * c)) & 0xFF) + off[c]), 0, 255);
+          return static_cast<uint32_t>(v) >> (8 - bits[c]);
+        };
+        const uint32_t index = channel(0) + (channel(1) << bits[0]) + (channel(2) << (bits[0] + bits[1]));
+        const uint8_t* e = map_.data() + 8 * index;
+        const int tx = at.left + x + static_cast<int16_t>(e[4] | (e[5] << 8));
+        const int ty = at.top + y + static_cast<int16_t>(e[6] | (e[7] << 8));
+        const uint32_t sp = TESTrow(Src, y)[x];
+        if (!e[3] || tx < clip.left || tx >= clip.right || ty < clip.top || ty >= clip.bottom) continue;
+        if (p.keyed && sp == p.key) continue;
+        uint32_t& t = out[static_cast<size_t>(ty) * dw + tx];
+        t = pix::weightedPixel(sp, t, e[3], p);
+      }
+    return out;
   }
   std::vector<uint8_t> map_;
 };
@@ -147,6 +181,51 @@ TEST_F(ParamMapTest, ModeZeroIgnoresTheBlockAlpha) {
         Dst, [&] { return draw(sr, Rect{0, 0, 0, 0}, &sr, {0, 0, 0, 0, 0, 0}, d); },
         "weight " + std::to_string(c.weight) + " flags " + std::to_string(c.flags));
     for (uint32_t v : got) ASSERT_EQ(v, c.want) << "weight " << int{c.weight} << " flags " << c.flags;
+  }
+}
+
+// Every variant on every path, over guides whose entries come in runs of
+// every length (one entry; a few coarse bits; noise), with displacements
+// that push runs across the clip and onto each other's targets.
+TEST_F(ParamMapTest, EveryPathAgreesOnRunsOfEntries) {
+  make(Src, 61, 9);
+  make(Guide, 61, 9);
+  make(Dst, 70, 16);
+  std::mt19937 rng(11);
+  const Rect sr{0, 0, 61, 9}, clip{3, 2, 64, 14};
+  struct Guides {
+    const char* what;
+    int32_t p2, p3, p4;
+    int run;  // guide colour changes every `run` pixels; 0: noise
+  } guides[] = {{"one entry", 0, 0, 0, 61}, {"coarse runs", 2, 1, 0, 13}, {"short runs", 1, 1, 1, 3},
+                {"noise", 2, 2, 2, 0}};
+  for (const auto& g : guides) {
+    for (int y = 0; y < 9; ++y) {
+      uint32_t c = static_cast<uint32_t>(rng());
+      for (int x = 0; x < 61; ++x) {
+        if (g.run == 0 || x % g.run == 0) c = static_cast<uint32_t>(rng());
+        TESTrow(Guide, y)[x] = c;
+      }
+    }
+    makeMap(g.p2 + g.p3 + g.p4);
+    for (size_t i = 0; i < map_.size() / 8; ++i)
+      entry(i, i % 5 == 4 ? 0 : static_cast<uint8_t>(rng() | 1), static_cast<int16_t>(rng() % 9) - 4,
+            static_cast<int16_t>(rng() % 5) - 2);
+    for (int variant = 0; variant < 32; ++variant) {
+      TESTfillRandom(Src, static_cast<uint32_t>(variant));
+      TESTfillRandom(Dst, static_cast<uint32_t>(variant) + 100);
+      EffectDraw d{(variant & 8) ? 0x10003u : 0x10001u, (variant & 1) ? 90 : 255, 170, (variant >> 1) & 3,
+                   {7, -20, 300, 5}, 0xFFFFFF};
+      if (variant & 16) {
+        d.key = TESTrow(Src, 0)[0];
+        TESTseedKey(Src, d.key);
+      }
+      const std::vector<uint32_t> want = scatter(Rect{2, 3, 0, 0}, clip, {g.p2, g.p3, g.p4}, {17, -9, 0}, d);
+      const auto got = TESTeveryPathAgrees(
+          Dst, [&] { return draw(sr, Rect{2, 3, 0, 0}, &clip, {g.p2, g.p3, g.p4, 17, -9, 0}, d); },
+          std::string(g.what) + " variant " + std::to_string(variant));
+      ASSERT_EQ(got, want) << g.what << " variant " << variant;
+    }
   }
 }
 

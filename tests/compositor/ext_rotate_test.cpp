@@ -5,9 +5,11 @@
 
 #include <random>
 #include <set>
+#include <string>
 
 #include "compositor/ext_geometry.h"
 #include "compositor/pipeline.h"
+#include "support/effect_fixture.h"
 #include "support/geometry_fixture.h"
 
 namespace {
@@ -97,6 +99,41 @@ TEST_F(RotateTest, UnturnedEqualsTheScaledKernelInEveryPixelLoop) {
                 << "mode " << mode << " flags " << flags << " tone " << tone << " key " << keyed;
           }
   EXPECT_EQ(variants.size(), 32u);
+}
+
+// Turned draws of every variant at random angles, pivots, sizes and clips:
+// the rows that gather their inside run agree with the pixel loops, also
+// when the source is the destination.
+TEST_F(RotateTest, TurnedDrawsAgreeOnEveryPath) {
+  make(1, 90, 70);
+  make(2, 120, 100);
+  std::mt19937 rng(21);
+  for (int variant = 0; variant < 32; ++variant)
+    for (int trial = 0; trial < 12; ++trial) {
+      TESTfillRandom(1, static_cast<uint32_t>(rng()));
+      TESTfillRandom(2, static_cast<uint32_t>(rng()));
+      EffectCall call;
+      call.params.drawFlags = (variant & 8) ? 0x10003u : 0x10001u;
+      call.params.alphaMode = (variant >> 1) & 3;
+      call.params.alpha = call.params.alphaMode ? static_cast<int32_t>(rng() % 255) : 255;
+      call.params.tone = (variant & 1) ? static_cast<int32_t>(rng() % 255) : 255;
+      for (auto& t : call.toneAdds) t = static_cast<int32_t>(rng() % 200) - 40;
+      const int src = trial == 11 ? 2 : 1;
+      if (variant & 16) call.key = seedKey(src, rng);
+      const int sx = static_cast<int>(rng() % 30), sy = static_cast<int>(rng() % 20);
+      const Rect sr{sx, sy, sx + 1 + static_cast<int>(rng() % 60), sy + 1 + static_cast<int>(rng() % 50)};
+      const int dx = static_cast<int>(rng() % 100) - 20, dy = static_cast<int>(rng() % 80) - 20;
+      const Rect dr{dx, dy, dx + 1 + static_cast<int>(rng() % 90), dy + 1 + static_cast<int>(rng() % 70)};
+      const Rect clip{static_cast<int>(rng() % 20), static_cast<int>(rng() % 20), 120 - static_cast<int>(rng() % 20),
+                      100 - static_cast<int>(rng() % 20)};
+      call.dstClip = &clip;
+      call.ext = {static_cast<int32_t>(rng() % 65536), static_cast<int32_t>(rng() % 60),
+                  static_cast<int32_t>(rng() % 50)};
+      call.ext.resize(18);
+      TESTeveryPathAgrees(
+          2, [&] { return TESTcallKernel(kRotate, 2, dr, src, sr, call); },
+          "variant " + std::to_string(variant) + " trial " + std::to_string(trial));
+    }
 }
 
 // Two source rows onto six: the row walk rounds its fraction up, so rows

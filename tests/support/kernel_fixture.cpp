@@ -27,7 +27,7 @@ const TestLayerReset compositorReset(0, resetCompositor, resetKernels);
 
 std::vector<DrawPath> TESTdrawPaths() {
   std::vector<DrawPath> out;
-  for (DrawPath p : {DrawPath::Reference, DrawPath::Sse2, DrawPath::Avx2})
+  for (DrawPath p : {DrawPath::Reference, DrawPath::Portable, DrawPath::Sse2, DrawPath::Avx2})
     if (DRAWpathSupported(p) && (p == DrawPath::Reference || DRAWrowsFor(p).rows)) out.push_back(p);
   return out;
 }
@@ -36,6 +36,7 @@ const char* TESTpathName(DrawPath p) {
   switch (p) {
     case DrawPath::Sse2: return "sse2";
     case DrawPath::Avx2: return "avx2";
+    case DrawPath::Portable: return "portable";
     default: return "reference";
   }
 }

@@ -1,7 +1,7 @@
 // Drawing on whole surfaces (fills, clipping, plain and keyed copies through
 // the compositor) and the presentation of the back buffer: shifted by the
-// screen shake into the screen image (slot 1000) with a black border, then
-// handed to the window.
+// screen shake with a black border straight into the window's screen image,
+// which stands for the screen (slot 1000 is only checked), then shown.
 #include <algorithm>
 #include <cstring>
 
@@ -128,6 +128,12 @@ int DXGLflip(int toggle, const Rect* rects, int count) {
   }
   DXGLlockRec(prim, 0);
   DXGLlockRec(back, 0);
+  // The picture goes into the window's screen image in one copy; a lost or
+  // missing window keeps its last picture and fails below.
+  Video* video = DisplayDevice.window;
+  const bool showable = video && video->exists() && !video->lost() && video->screenImage();
+  uint32_t* screen = showable ? video->screenImage() : nullptr;
+  const int sw = showable ? video->imageWidth() : 0, sh = showable ? video->imageHeight() : 0;
   const int w = back->width, h = back->height;
   // Beyond the screen's size a shake only blackens everything.
   const int sx = std::clamp(ScreenShake[0], -w, w), sy = std::clamp(ScreenShake[1], -h, h);
@@ -143,6 +149,7 @@ int DXGLflip(int toggle, const Rect* rects, int count) {
     }
   }
 
+  const Rect screenBounds{0, 0, sw, sh};
   Rect s{std::max(0, -sx), std::max(0, -sy), w - std::max(0, sx), h - std::max(0, sy)};
   if (!isEmpty(s)) {
     Rect t{std::max(0, sx), std::max(0, sy), std::max(0, sx) + (s.right - s.left),
@@ -152,15 +159,14 @@ int DXGLflip(int toggle, const Rect* rects, int count) {
       DisplayLost = 1;
       return 0;
     }
-    // The picture, clipped to both surfaces.
-    Rect tb = boundsOf(prim);
-    if (DXGLclipRect(&s, &t, &tb)) {
+    // The picture, clipped to both images.
+    Rect tb = screenBounds;
+    if (screen && DXGLclipRect(&s, &t, &tb)) {
       const uint8_t* from = memoryOf(back);
-      uint8_t* to = memoryOf(prim);
       const size_t bytes = static_cast<size_t>(t.right - t.left) * 4;
       for (int y = 0; y < t.bottom - t.top; ++y)
-        std::memmove(to + static_cast<int64_t>(t.top + y) * prim->pitch + static_cast<int64_t>(t.left) * 4,
-                     from + static_cast<int64_t>(s.top + y) * back->pitch + static_cast<int64_t>(s.left) * 4, bytes);
+        std::memcpy(screen + static_cast<int64_t>(t.top + y) * sw + t.left,
+                    from + static_cast<int64_t>(s.top + y) * back->pitch + static_cast<int64_t>(s.left) * 4, bytes);
     }
   }
 
@@ -179,13 +185,15 @@ int DXGLflip(int toggle, const Rect* rects, int count) {
       p = intersect(p, box);
       if (isEmpty(p)) break;
     }
-    DXGLfill(PrimarySlot, &p, 0);
+    p = intersect(p, screenBounds);
+    if (!screen || isEmpty(p)) continue;
+    for (int y = p.top; y < p.bottom; ++y)
+      std::fill(screen + static_cast<int64_t>(y) * sw + p.left, screen + static_cast<int64_t>(y) * sw + p.right, 0u);
   }
 
-  Video* video = DisplayDevice.window;
   if (!video || !video->exists()) return 0;
   video->setVsync(FlipWaitVblank == 1);
-  if (!video->present(reinterpret_cast<const uint32_t*>(memoryOf(prim)), prim->pitch, boxed ? &box : nullptr)) {
+  if (!video->present(boxed ? &box : nullptr)) {
     DisplayLost = 1;
     return 0;
   }

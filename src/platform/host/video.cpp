@@ -1,8 +1,6 @@
 #include "platform/host/video.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstring>
 
 void Video::setImageSize(int w, int h) {
   imageWidth_ = w;
@@ -10,20 +8,14 @@ void Video::setImageSize(int w, int h) {
   last_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF000000u);
 }
 
-bool Video::present(const uint32_t* pixels, int pitchBytes, const Rect* box) {
-  if (!pixels || imageWidth_ <= 0 || lost_) return false;
+bool Video::present(const Rect* box) {
+  if (imageWidth_ <= 0 || lost_) return false;
   Rect b = box ? *box : Rect{0, 0, imageWidth_, imageHeight_};
   b.left = std::clamp(b.left, 0, imageWidth_);
   b.right = std::clamp(b.right, 0, imageWidth_);
   b.top = std::clamp(b.top, 0, imageHeight_);
   b.bottom = std::clamp(b.bottom, 0, imageHeight_);
   if (b.left >= b.right || b.top >= b.bottom) return true;
-  const auto* src = reinterpret_cast<const uint8_t*>(pixels);
-  for (int y = b.top; y < b.bottom; ++y) {
-    std::memcpy(&last_[static_cast<size_t>(y) * static_cast<size_t>(imageWidth_) + static_cast<size_t>(b.left)],
-                src + static_cast<ptrdiff_t>(y) * pitchBytes + static_cast<ptrdiff_t>(b.left) * 4,
-                static_cast<size_t>(b.right - b.left) * 4);
-  }
   if (presentImage(b)) return true;
   lost_ = true;
   return false;

@@ -1,6 +1,7 @@
 // The engine's one window and its picture: created hidden with an 800 x 600
 // client area, shown, moved, switched to desktop full screen (letterboxed at
-// the logical size) and fed BGRA images. The last presented image is kept for
+// the logical size) and fed BGRA images. The screen image is written in
+// place by the presentation and keeps the last presented picture for
 // screenshots and tests.
 #pragma once
 #include <cstdint>
@@ -48,10 +49,13 @@ class Video {
   bool lost() const { return lost_; }
   void markLost() { lost_ = true; }
 
-  // Presents `box` (null: all) of a width x height BGRA image whose rows are
-  // `pitchBytes` apart: the box is copied into the screen image
-  // (lastImage()), which is then shown. False when it could not be shown.
-  bool present(const uint32_t* pixels, int pitchBytes, const Rect* box);
+  // The screen image: imageWidth() x imageHeight() BGRA pixels, rows
+  // imageWidth() apart; null before the window exists. The presentation
+  // writes the picture straight into it, so it is copied once.
+  uint32_t* screenImage() { return imageWidth_ > 0 ? last_.data() : nullptr; }
+  // Shows `box` (null: all) of the screen image after it changed. False when
+  // it could not be shown.
+  bool present(const Rect* box);
 
   int imageWidth() const { return imageWidth_; }
   int imageHeight() const { return imageHeight_; }

@@ -132,6 +132,25 @@ TEST_F(DrawTest, SuppressedOrFailedPresentation) {
   }
 }
 
+// The screen image is written in place; while the presenter is lost it keeps
+// the last picture shown (the screenshot's picture) until the display is
+// rebuilt.
+TEST_F(DrawTest, ALostPresenterKeepsTheLastPicture) {
+  paintBack();
+  ASSERT_EQ(DXGLflip(0, nullptr, 1), 1);
+  TESTvideo().markLost();
+  DXGLfill(1001, nullptr, 0xFF0000FFu);
+  EXPECT_EQ(DXGLflip(0, nullptr, 1), 0);
+  EXPECT_EQ(DisplayLost, 1);
+  EXPECT_EQ(shown(50, 30), backPattern(50, 30));
+  EXPECT_EQ(shown(799, 599), backPattern(799, 599));
+  DisplayLost = 0;
+  ASSERT_EQ(DXGLinit(&TESTvideo(), 800, 600, 32, 0x300), 1);
+  DXGLfill(1001, nullptr, 0xFF0000FFu);
+  ASSERT_EQ(DXGLflip(0, nullptr, 1), 1);
+  EXPECT_EQ(shown(50, 30), 0xFF0000FFu);
+}
+
 TEST_F(DrawTest, VsyncFollowsTheFastSkipSetting) {
   for (int wait : {1, 0, 1}) {
     FlipWaitVblank = wait;
