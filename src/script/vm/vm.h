@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "script/command_table.h"
 #include "script/script_op.h"
 #include "script/vm/cells.h"
 #include "shared/registers.h"
@@ -70,21 +71,26 @@ int SCRrunTasks();
 // position and the status.
 uint32_t SCRrun(uint32_t position, uint32_t* status);
 
+// The common integer operands: a constant, a register or a local register
+// (integer views); what SCRgetInt reads of them.
+inline bool SCRplainInt(const ScriptOp& op) {
+  return op.kind == OpInt || op.kind == OpGlobalRef || op.kind == OpLocalRef;
+}
+inline int32_t SCRplainIntValue(const ScriptOp& op) {
+  const int32_t n = static_cast<int32_t>(op.value);
+  if (op.kind == OpInt) return n;
+  if (op.kind == OpGlobalRef) return REGget(n);
+  return n >= 0 && n < LocalRegisterCount && CELLvalid(CurrentTaskId) ? LocalRegisters[CurrentTaskId][n] : 0;
+}
+
 // Argument fetchers. Past the argument count they change nothing.
 // Every operand kind; SCRgetInt inlines the common ones and defers to it.
 ArgFrame* SCRgetIntAny(ArgFrame* frame, int32_t* out);
 inline ArgFrame* SCRgetInt(ArgFrame* frame, int32_t* out) {
   if (frame && out && frame->cursor < frame->count) {
     const ScriptOp& op = ValueStack.entries[frame->base + frame->cursor];
-    const int32_t n = static_cast<int32_t>(op.value);
-    switch (op.kind) {
-      case OpInt: *out = n; break;
-      case OpGlobalRef: *out = REGget(n); break;
-      case OpLocalRef:
-        *out = n >= 0 && n < LocalRegisterCount && CELLvalid(CurrentTaskId) ? LocalRegisters[CurrentTaskId][n] : 0;
-        break;
-      default: return SCRgetIntAny(frame, out);
-    }
+    if (!SCRplainInt(op)) return SCRgetIntAny(frame, out);
+    *out = SCRplainIntValue(op);
     ++frame->cursor;
     return frame;
   }
@@ -142,6 +148,8 @@ extern int32_t ScriptsEnabled;
 
 // Tests only: runs `handler` for one row instead of the table's (null restores it).
 void SCRoverrideHandler(int index, void (*handler)(ArgFrame*));
+// The handler the machine runs for a row: the test's override, else the row's.
+ExecHandler SCRhandlerOf(int index);
 
 // The do-nothing handler body of commands still to be built.
 void SCRpendingCommand(ArgFrame* frame);
