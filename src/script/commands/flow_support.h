@@ -45,6 +45,8 @@ struct LabelArg {
   LabelArg() { text[0] = 0; }
 };
 ArgFrame* SCRgetLabel(ArgFrame* frame, LabelArg* out);
+// True when the label's text is empty (a label never fetched is).
+bool SCRlabelEmpty(const LabelArg& label);
 // SCRfindLabel in CurrentModule for a fetched label, before any module
 // switch; a miss is never cached, so its box shows at every use.
 uint32_t SCRfindLabelArg(const LabelArg& label, int showBox);

@@ -154,6 +154,14 @@ ArgFrame* SCRgetLabel(ArgFrame* frame, LabelArg* out) {
   return frame;
 }
 
+bool SCRlabelEmpty(const LabelArg& label) {
+  if (!label.constant) return label.text[0] == 0;
+  // What SCRoperandString makes of a pool string: empty unless it starts
+  // with a byte inside the pool.
+  const ScriptSlot* s = SCRslotRecord(label.module);
+  return !s || !s->pool || label.op.value >= s->poolSize || s->pool[label.op.value] == 0;
+}
+
 uint32_t SCRfindLabelArg(const LabelArg& label, int showBox) {
   if (!label.constant) return SCRfindLabel(CurrentModule, label.text, showBox);
   ScriptSlot* s = label.module == CurrentModule ? SCRslotRecord(CurrentModule) : nullptr;
