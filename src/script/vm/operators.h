@@ -32,7 +32,7 @@ enum BinaryOp : uint8_t {
   BinLogicalOr,
 };
 
-inline int32_t SCRbinary(BinaryOp op, int32_t a, int32_t b) {
+[[gnu::always_inline]] inline int32_t SCRbinary(BinaryOp op, int32_t a, int32_t b) {
   switch (op) {
     case BinAdd: return ARIadd(a, b);
     case BinSub: return ARIsub(a, b);
