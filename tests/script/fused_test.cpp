@@ -69,6 +69,8 @@ struct Case {
   bool fuses;         // the first op's statement has a fused shape
   int stack = 0;      // entries on the value stack before the run
   bool badTask = false;  // the running task number is outside the cells: local registers read 0
+  uint32_t labelAt = TOff(40);  // where "L" lies
+  int32_t reg1 = INT32_MIN;      // register 1 after each pass, when given
 };
 
 struct Outcome {
@@ -155,7 +157,7 @@ class FusedTest : public ::testing::Test {
     TestImage img;
     img.ops = c.ops;
     img.pool = std::string("L\0M\0", 4);
-    img.labels = {LabelEntry{0, LabelL, 1, TOff(40)}};
+    img.labels = {LabelEntry{0, LabelL, 1, c.labelAt}};
     img.blocks = {BlockEntry{1, 1, TOff(50)}, BlockEntry{1, 4, TOff(60)}};
     const int slot = TESTinstallModule("fused", img);
     EXPECT_EQ(SCRstartMain("fused"), 1);
@@ -180,12 +182,17 @@ class FusedTest : public ::testing::Test {
         ADD_FAILURE() << c.name << (c.fuses ? ": not fused" : ": fused");
         ++failures;
       }
-      for (size_t pass = 0; pass < a.size(); ++pass)
+      for (size_t pass = 0; pass < a.size(); ++pass) {
+        if (c.reg1 != INT32_MIN && a[pass].registers[1] != c.reg1) {
+          ADD_FAILURE() << c.name << " pass " << pass << ": register 1 is " << a[pass].registers[1];
+          ++failures;
+        }
         if (!(a[pass] == b[pass])) {
           ADD_FAILURE() << c.name << " pass " << pass << "\n fused:   " << describe(a[pass])
                         << "\n general: " << describe(b[pass]);
           ++failures;
         }
+      }
       if (failures > 10) break;
     }
     return fused;
@@ -288,6 +295,41 @@ TEST_F(FusedTest, OtherShapesAndStatesAgreeWithTheOpByOpRun) {
         c.badTask = badTask;
         cases.push_back(c);
       }
+  check(cases);
+}
+
+// Fused statements run on one after another, through jumps back into the
+// code and past statements that are not fused.
+TEST_F(FusedTest, LoopsAgreeWithTheOpByOpRun) {
+  const int plus = 19, less = TESTcommand("<");
+  const std::vector<ScriptOp> count = {TRef(1), TRef(1), TInt(1), TCmd(plus, 1), TCmd(Assign, 1), TCmd(End)};
+  const std::vector<ScriptOp> sum = {TLocal(3), TLocal(3), TRef(1), TCmd(plus, 1), TCmd(Assign, 1), TCmd(End)};
+  const std::vector<ScriptOp> asFloat = {SCRmakeOperand(OpGlobalFloat, 7), TRef(1), TCmd(Assign, 1), TCmd(End)};
+  // Register 1 starts at 7916.
+  const std::vector<ScriptOp> loop = {TRef(1), TInt(9916), TCmd(less, 1), TStr(LabelL), TCmd(If, 2), TCmd(End)};
+  auto join = [](std::initializer_list<std::vector<ScriptOp>> parts) {
+    std::vector<ScriptOp> ops;
+    for (const auto& p : parts) ops.insert(ops.end(), p.begin(), p.end());
+    return ops;
+  };
+  std::vector<Case> cases = {
+      {"loop", join({count, sum, loop}), true},
+      {"loop with a float store", join({count, asFloat, sum, loop}), true},
+      {"loop from a float store", join({asFloat, count, sum, loop}), false},
+  };
+  for (Case& c : cases) {
+    c.labelAt = TOff(0);
+    c.reg1 = 9916;
+  }
+  // A label between two ops, and one on an op that is no operand: the
+  // jump ends the run, or runs the rest of a statement once.
+  const std::vector<ScriptOp> once = {TRef(1), TInt(7918), TCmd(less, 1), TStr(LabelL), TCmd(If, 2), TCmd(End)};
+  cases.push_back({"misaligned label", join({count, loop}), true});
+  cases.back().labelAt = TOff(0) + 3;
+  cases.back().reg1 = 7917;
+  cases.push_back({"label on a command", join({count, once, count}), true});
+  cases.back().labelAt = TOff(15);  // the last statement's "+"
+  cases.back().reg1 = 7917;
   check(cases);
 }
 

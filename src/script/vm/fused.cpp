@@ -161,13 +161,8 @@ uint16_t* formsOf(ScriptSlot* slot) {
   return slot->fusedForms;
 }
 
-}  // namespace
-
-void SCRfusedHandlersChanged() { RolesStale = true; }
-
-bool SCRrunFused(ScriptSlot* slot, uint32_t i, FusedStep* step) {
-  uint16_t* forms = formsOf(slot);
-  if (!forms) return false;
+// Runs the statement at ops[i] when it is fused.
+bool runStatement(const ScriptSlot* slot, uint16_t* forms, uint32_t i, FusedStep* step) {
   uint16_t f = forms[i];
   if (f == ShapeUnknown) forms[i] = f = decode(slot, i);
   const Shape shape = static_cast<Shape>(f & 0xFF);
@@ -239,3 +234,33 @@ bool SCRrunFused(ScriptSlot* slot, uint32_t i, FusedStep* step) {
     default: return false;
   }
 }
+
+// The op index of a code position holding an operand, or -1.
+int64_t operandAt(const ScriptSlot* slot, uint32_t position) {
+  if (position == 0) return -1;
+  const uint32_t offset = SCRcodeOffset(position);
+  if (offset % sizeof(ScriptOp) != 0 || offset / sizeof(ScriptOp) >= static_cast<uint32_t>(slot->opCount)) return -1;
+  const uint32_t index = offset / sizeof(ScriptOp);
+  return SCRisOperand(slot->ops[index]) ? static_cast<int64_t>(index) : -1;
+}
+
+// Statements run one after another here before the machine counts them.
+constexpr int RunLength = 64;
+
+}  // namespace
+
+bool SCRrunFused(ScriptSlot* slot, uint32_t i, FusedStep* step) {
+  uint16_t* forms = formsOf(slot);
+  if (!forms || !runStatement(slot, forms, i, step)) return false;
+  // A fused statement neither switches modules, changes handlers nor stops
+  // the scripts, so the ones after it run on without the machine's loop.
+  for (int k = 1; k < RunLength; ++k) {
+    const int64_t next = operandAt(slot, step->next);
+    FusedStep more;
+    if (next < 0 || !runStatement(slot, forms, static_cast<uint32_t>(next), &more)) break;
+    *step = FusedStep{more.next, step->commands + more.commands};
+  }
+  return true;
+}
+
+void SCRfusedHandlersChanged() { RolesStale = true; }
