@@ -1,33 +1,33 @@
-// Throughput of the machine over a long run of register-arithmetic
-// statements (@7 = @5 + 2 ... ;), reported as ops per second: as the machine
-// runs them (fused, one step each), and op by op, the way statements of
-// other shapes run.
+// Throughput of the machine over long runs of register-arithmetic
+// statements, reported as ops per second: @7 = @5 + 2 (a shape the machine
+// runs in one step) and @7 = @5 * 3 + 2 (two operators, run op by op).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "script/vm/cells.h"
-#include "script/vm/operators.h"
 #include "script/vm/vm.h"
 #include "support/script_image.h"
 
 namespace {
 
 void yieldHandler(ArgFrame*) { ExecStatus = ExecYield; }
-// ";" through a handler: the same effect, but no statement is fused.
-void endHandler(ArgFrame* f) { SCRopEnd(f); }
 
-void registerArithmetic(benchmark::State& state, bool opByOp) {
+constexpr int Plus = 19, Times = 16, Assign = 34, End = 3;
+
+void registerStatements(benchmark::State& state, bool twoOperators) {
   TESTresetScript();
   const int yield = TESTcommand("DebugT");
   SCRoverrideHandler(yield, yieldHandler);
-  if (opByOp) SCRoverrideHandler(3, endHandler);
   TestImage img;
   const int statements = 10000;
   for (int i = 0; i < statements; ++i) {
     const int r = 100 + i % 50;
-    img.ops.insert(img.ops.end(),
-                   {TRef(r), TRef(r + 1), TInt(i), TCmd(19, 1), TCmd(34, 1), TCmd(3)});
+    if (twoOperators)
+      img.ops.insert(img.ops.end(), {TRef(r), TRef(r + 1), TInt(3), TCmd(Times, 1), TInt(i), TCmd(Plus, 1),
+                                     TCmd(Assign, 1), TCmd(End)});
+    else
+      img.ops.insert(img.ops.end(), {TRef(r), TRef(r + 1), TInt(i), TCmd(Plus, 1), TCmd(Assign, 1), TCmd(End)});
   }
   img.ops.push_back(TCmd(yield));
   const int slot = TESTinstallModule("bench", img);
@@ -41,9 +41,9 @@ void registerArithmetic(benchmark::State& state, bool opByOp) {
   TESTendScript();
 }
 
-void BM_RegisterArithmetic(benchmark::State& state) { registerArithmetic(state, false); }
-void BM_RegisterArithmeticOpByOp(benchmark::State& state) { registerArithmetic(state, true); }
+void BM_RegisterArithmetic(benchmark::State& state) { registerStatements(state, false); }
+void BM_RegisterExpression(benchmark::State& state) { registerStatements(state, true); }
 BENCHMARK(BM_RegisterArithmetic);
-BENCHMARK(BM_RegisterArithmeticOpByOp);
+BENCHMARK(BM_RegisterExpression);
 
 }  // namespace

@@ -55,7 +55,6 @@ struct ScriptSlot {
   uint32_t loadSerial;   // bumped by every image attached, so no cache outlives its load
   LabelCacheEntry* labelCache;  // one per op, made on first use; freed with the slot
   uint16_t* fusedForms;  // one per op, the shape the machine runs it in (vm/fused.h); freed like labelCache
-  uint32_t fusedEpoch;   // the handler epoch the forms were worked out in
 };
 
 inline constexpr int FixedSlotCount = 32;   // numbers 1-31

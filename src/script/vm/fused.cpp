@@ -1,7 +1,6 @@
 #include "script/vm/fused.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "script/command_table.h"
 #include "script/commands/flow_support.h"
@@ -63,7 +62,7 @@ Role roleOf(const ScriptOp& op, int count) {
 // 0 is not yet worked out.
 enum Shape : uint8_t {
   ShapeUnknown,
-  ShapeGeneral,
+  ShapeGeneral = FusedOpByOp,
   ShapeAssign,    // ref x = ;
   ShapeAssignOp,  // ref x y op = ;
   ShapeIf,        // x "label" If ;
@@ -144,20 +143,13 @@ void jump(uint32_t command, int cursor, int stackCount, uint32_t target, uint32_
   *step = FusedStep{JumpTarget, commands + 1};
 }
 
-uint32_t Epoch = 1;
-
-// The slot's forms, made or cleared when missing or worked out under other
-// handlers; null when there is no memory for them.
+// The slot's forms, made when missing; null when there is no memory for them.
 uint16_t* formsOf(ScriptSlot* slot) {
-  if (RolesStale) {
-    buildRoles();
-    ++Epoch;
+  if (RolesStale) buildRoles();
+  if (!slot->fusedForms) {
+    const size_t count = slot->opCount > 0 ? static_cast<size_t>(slot->opCount) : 1;
+    slot->fusedForms = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
   }
-  if (slot->fusedForms && slot->fusedEpoch == Epoch) return slot->fusedForms;
-  const size_t count = slot->opCount > 0 ? static_cast<size_t>(slot->opCount) : 0;
-  if (!slot->fusedForms) slot->fusedForms = static_cast<uint16_t*>(std::calloc(count ? count : 1, sizeof(uint16_t)));
-  else std::memset(slot->fusedForms, 0, count * sizeof(uint16_t));
-  slot->fusedEpoch = Epoch;
   return slot->fusedForms;
 }
 
@@ -263,4 +255,15 @@ bool SCRrunFused(ScriptSlot* slot, uint32_t i, FusedStep* step) {
   return true;
 }
 
-void SCRfusedHandlersChanged() { RolesStale = true; }
+void SCRfusedHandlersChanged() {
+  RolesStale = true;
+  // Every form was worked out under the old handlers.
+  for (ScriptSlot& slot : FixedSlots) {
+    std::free(slot.fusedForms);
+    slot.fusedForms = nullptr;
+  }
+  for (ScriptSlot& slot : CachedSlots) {
+    std::free(slot.fusedForms);
+    slot.fusedForms = nullptr;
+  }
+}

@@ -17,9 +17,14 @@ struct FusedStep {
 };
 
 // Runs the statement whose first op is slot->ops[index] (an operand) of the
-// running module; false, with nothing done, when it is not fused.
+// running module, and the fused ones after it; false, with nothing done,
+// when it is not fused.
 bool SCRrunFused(ScriptSlot* slot, uint32_t index, FusedStep* step);
 
+// The form (ScriptSlot::fusedForms) of an op found to run op by op, which
+// the machine checks before calling SCRrunFused.
+inline constexpr uint16_t FusedOpByOp = 1;
+
 // A row's handler changed (an override, the handlers installed from above):
-// which rows run fused is worked out again before the next statement.
+// every slot's forms are dropped and worked out again as the ops run.
 void SCRfusedHandlersChanged();

@@ -214,7 +214,7 @@ uint32_t SCRrun(uint32_t position, uint32_t* status) {
     }
     JumpTarget = p;
     const ScriptOp* op = opAt(slot, p);
-    if (op && SCRisOperand(*op)) {
+    if (op && SCRisOperand(*op) && !(slot->fusedForms && slot->fusedForms[op - slot->ops] == FusedOpByOp)) {
       FusedStep step;
       if (SCRrunFused(slot, static_cast<uint32_t>(op - slot->ops), &step)) {
         countCommands(&commands, step.commands);

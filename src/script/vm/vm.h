@@ -76,11 +76,14 @@ uint32_t SCRrun(uint32_t position, uint32_t* status);
 inline bool SCRplainInt(const ScriptOp& op) {
   return op.kind == OpInt || op.kind == OpGlobalRef || op.kind == OpLocalRef;
 }
+inline int32_t SCRlocalInt(int32_t n) {
+  return n >= 0 && n < LocalRegisterCount && CELLvalid(CurrentTaskId) ? LocalRegisters[CurrentTaskId][n] : 0;
+}
 inline int32_t SCRplainIntValue(const ScriptOp& op) {
   const int32_t n = static_cast<int32_t>(op.value);
   if (op.kind == OpInt) return n;
   if (op.kind == OpGlobalRef) return REGget(n);
-  return n >= 0 && n < LocalRegisterCount && CELLvalid(CurrentTaskId) ? LocalRegisters[CurrentTaskId][n] : 0;
+  return SCRlocalInt(n);
 }
 
 // Argument fetchers. Past the argument count they change nothing.
@@ -89,8 +92,13 @@ ArgFrame* SCRgetIntAny(ArgFrame* frame, int32_t* out);
 inline ArgFrame* SCRgetInt(ArgFrame* frame, int32_t* out) {
   if (frame && out && frame->cursor < frame->count) {
     const ScriptOp& op = ValueStack.entries[frame->base + frame->cursor];
-    if (!SCRplainInt(op)) return SCRgetIntAny(frame, out);
-    *out = SCRplainIntValue(op);
+    const int32_t n = static_cast<int32_t>(op.value);
+    switch (op.kind) {
+      case OpInt: *out = n; break;
+      case OpGlobalRef: *out = REGget(n); break;
+      case OpLocalRef: *out = SCRlocalInt(n); break;
+      default: return SCRgetIntAny(frame, out);
+    }
     ++frame->cursor;
     return frame;
   }
