@@ -69,6 +69,16 @@ extern int32_t ScriptSlotLru[CachedSlotCount];
 // block's stored position.
 inline uint32_t SCRentryPosition(uint32_t stored) { return stored == 0xFFFFFFFFu ? 0 : stored + 1; }
 
+// The op index of a code position (op-table byte offset + 1) of the slot's
+// code, or -1 when the position is none, misaligned or past the op table.
+inline int64_t SCRopIndex(const ScriptSlot* slot, uint32_t position) {
+  if (!slot || !slot->ops || position == 0 || slot->opCount <= 0) return -1;
+  const uint32_t offset = position - 1;
+  if (offset % sizeof(ScriptOp) != 0) return -1;
+  const uint32_t index = offset / sizeof(ScriptOp);
+  return index < static_cast<uint32_t>(slot->opCount) ? static_cast<int64_t>(index) : -1;
+}
+
 // The record of slot 1-31 or -1 to -63; null for any other number.
 inline ScriptSlot* SCRslotRecord(int slot) {
   if (slot >= 1 && slot < FixedSlotCount) return &FixedSlots[slot];

@@ -153,6 +153,11 @@ uint16_t* formsOf(ScriptSlot* slot) {
   return slot->fusedForms;
 }
 
+// The value of an expression shape: one operand, or two and the operator.
+int32_t valueOf(const ScriptOp* x, BinaryOp op) {
+  return op == BinNone ? SCRplainIntValue(x[0]) : SCRbinary(op, SCRplainIntValue(x[0]), SCRplainIntValue(x[1]));
+}
+
 // Runs the statement at ops[i] when it is fused.
 bool runStatement(const ScriptSlot* slot, uint16_t* forms, uint32_t i, FusedStep* step) {
   uint16_t f = forms[i];
@@ -168,8 +173,7 @@ bool runStatement(const ScriptSlot* slot, uint16_t* forms, uint32_t i, FusedStep
   switch (shape) {
     case ShapeAssign:
     case ShapeAssignOp: {
-      const int32_t v = shape == ShapeAssign ? SCRplainIntValue(o[1])
-                                             : SCRbinary(op, SCRplainIntValue(o[1]), SCRplainIntValue(o[2]));
+      const int32_t v = valueOf(o + 1, op);
       const int32_t reg = static_cast<int32_t>(o[0].value);
       if (o[0].kind == OpGlobalRef)
         REGset(reg, v);
@@ -184,7 +188,7 @@ bool runStatement(const ScriptSlot* slot, uint16_t* forms, uint32_t i, FusedStep
     case ShapeIf:
     case ShapeIfOp: {
       const bool single = shape == ShapeIf;
-      const int32_t v = single ? SCRplainIntValue(o[0]) : SCRbinary(op, SCRplainIntValue(o[0]), SCRplainIntValue(o[1]));
+      const int32_t v = valueOf(o, op);
       const uint32_t label = single ? 1 : 3;  // the string; the If follows it
       const uint32_t commands = single ? 0 : 1;
       if (v == 0) {
@@ -213,7 +217,7 @@ bool runStatement(const ScriptSlot* slot, uint16_t* forms, uint32_t i, FusedStep
     case ShapeBlock:
     case ShapeBlockOp: {
       const bool single = shape == ShapeBlock;
-      const int32_t v = single ? SCRplainIntValue(o[1]) : SCRbinary(op, SCRplainIntValue(o[1]), SCRplainIntValue(o[2]));
+      const int32_t v = valueOf(o + 1, op);
       const uint32_t command = single ? i + 2 : i + 4;
       const uint32_t commands = single ? 0 : 1;
       const uint32_t target = v == 0 ? SCRif2Exit(SCRplainIntValue(o[0])) : 0;
@@ -229,11 +233,8 @@ bool runStatement(const ScriptSlot* slot, uint16_t* forms, uint32_t i, FusedStep
 
 // The op index of a code position holding an operand, or -1.
 int64_t operandAt(const ScriptSlot* slot, uint32_t position) {
-  if (position == 0) return -1;
-  const uint32_t offset = SCRcodeOffset(position);
-  if (offset % sizeof(ScriptOp) != 0 || offset / sizeof(ScriptOp) >= static_cast<uint32_t>(slot->opCount)) return -1;
-  const uint32_t index = offset / sizeof(ScriptOp);
-  return SCRisOperand(slot->ops[index]) ? static_cast<int64_t>(index) : -1;
+  const int64_t index = SCRopIndex(slot, position);
+  return index >= 0 && SCRisOperand(slot->ops[index]) ? index : -1;
 }
 
 // Statements run one after another here before the machine counts them.

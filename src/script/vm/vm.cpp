@@ -45,12 +45,8 @@ const ScriptSlot* currentSlot() { return SCRslotRecord(CurrentModule); }
 // The op at a code position of the running module, or null when the
 // position is none, misaligned or outside the op table.
 const ScriptOp* opAt(const ScriptSlot* slot, uint32_t position) {
-  if (!slot || !slot->ops || position == 0) return nullptr;
-  const uint32_t offset = SCRcodeOffset(position);
-  if (offset % sizeof(ScriptOp) != 0) return nullptr;
-  const uint32_t index = offset / sizeof(ScriptOp);
-  if (slot->opCount <= 0 || index >= static_cast<uint32_t>(slot->opCount)) return nullptr;
-  return &slot->ops[index];
+  const int64_t index = SCRopIndex(slot, position);
+  return index >= 0 ? &slot->ops[index] : nullptr;
 }
 
 // Counts commands run in this slice; logs the slice once it reaches LongSliceOps.
