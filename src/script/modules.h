@@ -27,7 +27,8 @@ static_assert(sizeof(BlockEntry) == 8);
 inline constexpr int ScriptNameSize = 260;
 
 // A constant label resolved at one op: valid while serial is its slot's
-// loadSerial and the op still names the pool string at `pool`.
+// loadSerial and the op still names the pool string at `pool` (at a
+// Continue, the block entry it names; see vm/fused.cpp).
 struct LabelCacheEntry {
   uint32_t serial;
   uint32_t pool;

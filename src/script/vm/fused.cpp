@@ -159,7 +159,7 @@ int32_t valueOf(const ScriptOp* x, BinaryOp op) {
 }
 
 // Runs the statement at ops[i] when it is fused.
-bool runStatement(const ScriptSlot* slot, uint16_t* forms, uint32_t i, FusedStep* step) {
+bool runStatement(ScriptSlot* slot, uint16_t* forms, uint32_t i, FusedStep* step) {
   uint16_t f = forms[i];
   if (f == ShapeUnknown) forms[i] = f = decode(slot, i);
   const Shape shape = static_cast<Shape>(f & 0xFF);
@@ -170,10 +170,13 @@ bool runStatement(const ScriptSlot* slot, uint16_t* forms, uint32_t i, FusedStep
   if (stack > ValueStackSize - 3) return false;
   const BinaryOp op = static_cast<BinaryOp>(f >> 8);
   const ScriptOp* o = slot->ops + i;
+  // Where each shape's expression starts, -1 for none.
+  static constexpr int8_t ValueAt[] = {-1, -1, 1, 1, 0, 0, -1, 1, 1, -1, -1};
+  static_assert(sizeof ValueAt == ShapeNothing + 1);
+  const int32_t v = ValueAt[shape] >= 0 ? valueOf(o + ValueAt[shape], op) : 0;
   switch (shape) {
     case ShapeAssign:
     case ShapeAssignOp: {
-      const int32_t v = valueOf(o + 1, op);
       const int32_t reg = static_cast<int32_t>(o[0].value);
       if (o[0].kind == OpGlobalRef)
         REGset(reg, v);
@@ -188,7 +191,6 @@ bool runStatement(const ScriptSlot* slot, uint16_t* forms, uint32_t i, FusedStep
     case ShapeIf:
     case ShapeIfOp: {
       const bool single = shape == ShapeIf;
-      const int32_t v = valueOf(o, op);
       const uint32_t label = single ? 1 : 3;  // the string; the If follows it
       const uint32_t commands = single ? 0 : 1;
       if (v == 0) {
@@ -208,7 +210,14 @@ bool runStatement(const ScriptSlot* slot, uint16_t* forms, uint32_t i, FusedStep
     }
     case ShapeNothing: finish(i + 2, 1, step); return true;
     case ShapeContinue: {
-      if (const uint32_t target = SCRcontinueTarget(SCRplainIntValue(o[0])))
+      // The target is kept like a label's, under the block number.
+      const uint32_t block = static_cast<uint32_t>(SCRplainIntValue(o[0]));
+      uint32_t target = SCRcachedLabel(slot, i + 1, block);
+      if (target == 0) {
+        target = SCRcontinueTarget(static_cast<int32_t>(block));
+        SCRcacheLabel(slot, i + 1, block, target);
+      }
+      if (target != 0)
         jump(i + 1, 1, stack, target, 0, step);
       else
         finish(i + 2, 1, step);
@@ -217,7 +226,6 @@ bool runStatement(const ScriptSlot* slot, uint16_t* forms, uint32_t i, FusedStep
     case ShapeBlock:
     case ShapeBlockOp: {
       const bool single = shape == ShapeBlock;
-      const int32_t v = valueOf(o + 1, op);
       const uint32_t command = single ? i + 2 : i + 4;
       const uint32_t commands = single ? 0 : 1;
       const uint32_t target = v == 0 ? SCRif2Exit(SCRplainIntValue(o[0])) : 0;
@@ -244,15 +252,18 @@ constexpr int RunLength = 64;
 
 bool SCRrunFused(ScriptSlot* slot, uint32_t i, FusedStep* step) {
   uint16_t* forms = formsOf(slot);
-  if (!forms || !runStatement(slot, forms, i, step)) return false;
+  if (!forms) return false;
   // A fused statement neither switches modules, changes handlers nor stops
   // the scripts, so the ones after it run on without the machine's loop.
-  for (int k = 1; k < RunLength; ++k) {
-    const int64_t next = operandAt(slot, step->next);
-    FusedStep more;
-    if (next < 0 || !runStatement(slot, forms, static_cast<uint32_t>(next), &more)) break;
-    *step = FusedStep{more.next, step->commands + more.commands};
+  FusedStep run{0, 0};
+  for (int64_t at = i, k = 0; at >= 0 && k < RunLength; ++k) {
+    FusedStep one;
+    if (!runStatement(slot, forms, static_cast<uint32_t>(at), &one)) break;
+    run = FusedStep{one.next, run.commands + one.commands};
+    at = operandAt(slot, one.next);
   }
+  if (run.commands == 0) return false;
+  *step = run;
   return true;
 }
 
