@@ -1,5 +1,6 @@
-// Throughput of the machine over a long run of register-arithmetic
-// statements (@7 = @5 + 2 ... ;), reported as ops per second.
+// Throughput of the machine over long runs of register-arithmetic
+// statements, reported as ops per second: @7 = @5 + 2 (a shape the machine
+// runs in one step) and @7 = @5 * 3 + 2 (two operators, run op by op).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -12,7 +13,9 @@ namespace {
 
 void yieldHandler(ArgFrame*) { ExecStatus = ExecYield; }
 
-void BM_RegisterArithmetic(benchmark::State& state) {
+constexpr int Plus = 19, Times = 16, Assign = 34, End = 3;
+
+void registerStatements(benchmark::State& state, bool twoOperators) {
   TESTresetScript();
   const int yield = TESTcommand("DebugT");
   SCRoverrideHandler(yield, yieldHandler);
@@ -20,8 +23,11 @@ void BM_RegisterArithmetic(benchmark::State& state) {
   const int statements = 10000;
   for (int i = 0; i < statements; ++i) {
     const int r = 100 + i % 50;
-    img.ops.insert(img.ops.end(),
-                   {TRef(r), TRef(r + 1), TInt(i), TCmd(19, 1), TCmd(34, 1), TCmd(3)});
+    if (twoOperators)
+      img.ops.insert(img.ops.end(), {TRef(r), TRef(r + 1), TInt(3), TCmd(Times, 1), TInt(i), TCmd(Plus, 1),
+                                     TCmd(Assign, 1), TCmd(End)});
+    else
+      img.ops.insert(img.ops.end(), {TRef(r), TRef(r + 1), TInt(i), TCmd(Plus, 1), TCmd(Assign, 1), TCmd(End)});
   }
   img.ops.push_back(TCmd(yield));
   const int slot = TESTinstallModule("bench", img);
@@ -34,6 +40,10 @@ void BM_RegisterArithmetic(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(img.ops.size()));
   TESTendScript();
 }
+
+void BM_RegisterArithmetic(benchmark::State& state) { registerStatements(state, false); }
+void BM_RegisterExpression(benchmark::State& state) { registerStatements(state, true); }
 BENCHMARK(BM_RegisterArithmetic);
+BENCHMARK(BM_RegisterExpression);
 
 }  // namespace

@@ -1,14 +1,15 @@
 // The same three register loops in the engine's script machine and in Lua 5.4
 // (locals, and values in a global table), as ns per loop iteration. Each case
 // times a run of N iterations minus a run of the same code doing (almost)
-// none, so start-up and the call into the machine drop out. A ratio table is
-// printed when the program ends.
+// none, so start-up and the call into the machine drop out. A table of the
+// medians and their ratios is printed when the program ends.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -39,20 +40,28 @@ constexpr int ShortIterations[FormCount] = {1, 0, 0};
 enum Side { Engine, LuaLocals, LuaGlobal, SideCount };
 const char* const SideNames[SideCount] = {"engine", "lua-locals", "lua-global"};
 
-// Last figure of each case; printed as a table at exit.
+// Every run's figure of each case; the medians are printed as a table at
+// exit, so that one slow repetition on a busy machine does not set a ratio.
 struct Results {
-  double ns[FormCount][SideCount] = {};
+  std::vector<double> ns[FormCount][SideCount];
+  double median(int form, int side) const {
+    std::vector<double> v = ns[form][side];
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
   ~Results() {
     bool any = false;
-    for (int f = 0; f < FormCount; ++f) any |= ns[f][Engine] > 0;
+    for (int f = 0; f < FormCount; ++f) any |= !ns[f][Engine].empty();
     if (!any) return;
-    std::printf("\nns per iteration and ratios (N = %d engine, %d Lua)\n", EngineN, LuaN);
+    std::printf("\nns per iteration (medians) and ratios (N = %d engine, %d Lua)\n", EngineN, LuaN);
     std::printf("%-14s %10s %10s %10s %14s %14s\n", "form", "engine", "lua-loc", "lua-glob", "engine/glob",
                 "engine/loc");
     for (int f = 0; f < FormCount; ++f) {
-      const double* r = ns[f];
+      const double r[SideCount] = {median(f, Engine), median(f, LuaLocals), median(f, LuaGlobal)};
       if (r[Engine] <= 0) continue;
-      std::printf("%-14s %10.2f %10.2f %10.2f %14.1f %14.1f\n", FormNames[f], r[Engine], r[LuaLocals],
+      std::printf("%-14s %10.2f %10.2f %10.2f %14.2f %14.2f\n", FormNames[f], r[Engine], r[LuaLocals],
                   r[LuaGlobal], r[LuaGlobal] > 0 ? r[Engine] / r[LuaGlobal] : 0.0,
                   r[LuaLocals] > 0 ? r[Engine] / r[LuaLocals] : 0.0);
     }
@@ -67,7 +76,7 @@ void report(benchmark::State& state, Form form, Side side, int n, double loopSec
   const double perIteration =
       loopSeconds * 1e9 / (static_cast<double>(state.iterations()) * (n - ShortIterations[form]));
   state.counters["ns_per_iteration"] = perIteration;
-  LastResults.ns[form][side] = perIteration;
+  LastResults.ns[form][side].push_back(perIteration);
 }
 
 // ---- engine ----

@@ -6,6 +6,7 @@
 #include "script/commands/handlers.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/parse_handlers.h"
+#include "script/vm/fused.h"
 #include "script/vm/operators.h"
 #include "script/source_reader.h"
 
@@ -483,6 +484,7 @@ int SCRinstallHandlers(const CommandHandlerRow* rows, int count) {
     else
       ++missing;
   }
+  SCRfusedHandlersChanged();
   return missing;
 }
 

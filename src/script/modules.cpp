@@ -222,6 +222,7 @@ int SCRfreeSlot(int slot) {
   std::free(s->defines);
   std::free(s->image);
   std::free(s->labelCache);
+  std::free(s->fusedForms);
   SCRfreeNames(&s->labelTable);
   *s = ScriptSlot{};
   if (slot < 0) lruRemove(-slot);
@@ -239,6 +240,8 @@ void SCRattachImage(ScriptSlot* s, uint8_t* image, uint32_t size) {
   std::memcpy(&h, image, sizeof h);
   std::free(s->labelCache);
   s->labelCache = nullptr;
+  std::free(s->fusedForms);
+  s->fusedForms = nullptr;
   s->loadSerial = ++LoadSerial;
   s->image = image;
   s->imageSize = size;

@@ -27,7 +27,8 @@ static_assert(sizeof(BlockEntry) == 8);
 inline constexpr int ScriptNameSize = 260;
 
 // A constant label resolved at one op: valid while serial is its slot's
-// loadSerial and the op still names the pool string at `pool`.
+// loadSerial and the op still names the pool string at `pool` (at a
+// Continue, the block entry it names; see vm/fused.cpp).
 struct LabelCacheEntry {
   uint32_t serial;
   uint32_t pool;
@@ -54,6 +55,7 @@ struct ScriptSlot {
   NameTable labelTable;  // over the labels; its first entry is the first label
   uint32_t loadSerial;   // bumped by every image attached, so no cache outlives its load
   LabelCacheEntry* labelCache;  // one per op, made on first use; freed with the slot
+  uint16_t* fusedForms;  // one per op, the shape the machine runs it in (vm/fused.h); freed like labelCache
 };
 
 inline constexpr int FixedSlotCount = 32;   // numbers 1-31
@@ -67,6 +69,16 @@ extern int32_t ScriptSlotLru[CachedSlotCount];
 // The code position (op-table byte offset + 1, 0 none) of a label's or a
 // block's stored position.
 inline uint32_t SCRentryPosition(uint32_t stored) { return stored == 0xFFFFFFFFu ? 0 : stored + 1; }
+
+// The op index of a code position (op-table byte offset + 1) of the slot's
+// code, or -1 when the position is none, misaligned or past the op table.
+inline int64_t SCRopIndex(const ScriptSlot* slot, uint32_t position) {
+  if (!slot || !slot->ops || position == 0 || slot->opCount <= 0) return -1;
+  const uint32_t offset = position - 1;
+  if (offset % sizeof(ScriptOp) != 0) return -1;
+  const uint32_t index = offset / sizeof(ScriptOp);
+  return index < static_cast<uint32_t>(slot->opCount) ? static_cast<int64_t>(index) : -1;
+}
 
 // The record of slot 1-31 or -1 to -63; null for any other number.
 inline ScriptSlot* SCRslotRecord(int slot) {

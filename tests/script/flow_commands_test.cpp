@@ -18,6 +18,7 @@
 #include "script/vm/vm.h"
 #include "support/engine_fixture.h"
 #include "support/script_harness.h"
+#include "support/script_image.h"
 
 namespace {
 
@@ -856,6 +857,49 @@ ReserveJump 0, -2
   EXPECT_EQ(r.reg(104), 0);
   EXPECT_EQ(r.reg(105), 1);
   EXPECT_EQ(lagSum, 40);
+}
+
+}  // namespace
+
+namespace {
+
+// A jump writes the module's base name into the task's record: its first 31
+// bytes at most, cut between characters, padded with zeros, whichever module
+// and name came before.
+TEST(FlowCommandsTest, AJumpNamesTheModuleInTheTaskRecord) {
+  TESTresetScript();
+  // The names differ only from byte 29 on.
+  const std::string whole = std::string(29, 'a') + "\x82\xa0";     // 31 bytes: kept whole
+  const std::string cut = std::string(30, 'a') + "\x82\xa0";       // the last character would end at 32
+  const std::string longer = std::string(40, 'a');
+  const int a = TESTinstallModule(whole.c_str(), TestImage{});
+  const int b = TESTinstallModule(cut.c_str(), TestImage{});
+  const int c = TESTinstallModule(longer.c_str(), TestImage{});
+  const int d = TESTinstallModule("d", TestImage{});
+  CellRecord* rec = CELLcreate(7);
+  ASSERT_NE(rec, nullptr);
+  CurrentTask = rec;
+  const struct {
+    int slot;
+    std::string name;
+  } steps[] = {{d, "d"}, {a, whole}, {b, std::string(30, 'a')}, {c, std::string(31, 'a')}, {a, whole},
+               {d, "d"}, {0, ""}, {d, "d"}};
+  for (const auto& s : steps) {
+    std::memset(rec->taskModuleName, 'x', sizeof rec->taskModuleName);
+    SCRfollowModule(s.slot);
+    char expected[sizeof rec->taskModuleName] = {};
+    std::memcpy(expected, s.name.data(), s.name.size());
+    EXPECT_EQ(std::memcmp(rec->taskModuleName, expected, sizeof expected), 0) << s.name;
+    EXPECT_EQ(rec->taskModule, s.slot);
+    EXPECT_EQ(CurrentModule, s.slot);
+  }
+  // A slot given another name in place is followed under the new one.
+  ScriptSlot* ds = SCRslotRecord(d);
+  std::memcpy(ds->baseName, "e\0", 2);
+  SCRfollowModule(d);
+  EXPECT_STREQ(rec->taskModuleName, "e");
+  CurrentTask = nullptr;
+  TESTendScript();
 }
 
 }  // namespace

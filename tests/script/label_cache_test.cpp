@@ -44,6 +44,12 @@ TEST(LabelCacheTest, RepeatedJumpsAndCallsLandOnTheirLabels) {
        "@2 = @2 + @100\nReturn\n",
        4, 1 + 2 + 3 + 4},
       {"Loop", ":main\n@1 = 0\n:top\n@1 = @1 + 1\n@2 = @2 + 1\nLoop 5, \"top\"\n", 5, 5},
+      {"On", ":main\n:top\n@1 = @1 + 1\n@2 = @2 + 1\nOn @1 < 6, \"idle\", \"top\"\n", 6, 6},
+      // One op choosing between two labels in turn lands on each.
+      {"On alternating",
+       ":main\n:top\n@1 = @1 + 1\nOn @1 % 2, \"even\", \"odd\"\n:even\n@2 = @2 + 2\nIf @1 < 6, \"top\"\n"
+       "Jump \"idle\"\n:odd\n@2 = @2 - 1\nJump \"top\"\n",
+       6, 3},
   };
   for (const PassCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,10 +15,15 @@ const ScriptSlot* blockSlot(int32_t b) {
   return s;
 }
 
+// A block entry's position, 0 for none (the command then goes on).
+uint32_t entryPosition(const ScriptSlot* s, int i) {
+  if (i < 0 || i >= s->blockCount) return 0;
+  return SCRentryPosition(s->blocks[i].position);
+}
+
 // Continues at a block entry's position; an entry without one goes on.
 void jumpToEntry(const ScriptSlot* s, int i) {
-  if (i < 0 || i >= s->blockCount) return;
-  const uint32_t position = SCRentryPosition(s->blocks[i].position);
+  const uint32_t position = entryPosition(s, i);
   if (position != 0) SCRjumpWithin(position);
 }
 
@@ -45,14 +50,27 @@ int32_t blockIndex(ArgFrame* frame) {
 
 }  // namespace
 
+uint32_t SCRif2Exit(int32_t b) {
+  const ScriptSlot* s = blockSlot(b);
+  return s ? entryPosition(s, forward(s, b, KindElse | KindEndIf)) : 0;
+}
+
+uint32_t SCRcontinueTarget(int32_t b) {
+  const ScriptSlot* s = blockSlot(b);
+  if (!s) return 0;
+  const int depth = enclosingDepth(s, b);
+  for (int i = b - 1; i >= 0; --i)
+    if ((s->blocks[i].kind & (KindIf2 | KindSwitch)) && s->blocks[i].depth == depth) return entryPosition(s, i);
+  return 0;
+}
+
 void EXEIf2(ArgFrame* frame) {
   int32_t condition = 0;
   const int32_t b = blockIndex(frame);
   SCRgetInt(frame, &condition);
   ArgCursor = frame->cursor;
-  const ScriptSlot* s = blockSlot(b);
-  if (!s || condition != 0) return;
-  jumpToEntry(s, forward(s, b, KindElse | KindEndIf));
+  if (condition != 0) return;
+  if (const uint32_t position = SCRif2Exit(b)) SCRjumpWithin(position);
 }
 
 void EXEElse(ArgFrame* frame) {
@@ -85,11 +103,7 @@ void EXECase(ArgFrame* frame) {
 void EXEContinue(ArgFrame* frame) {
   const int32_t b = blockIndex(frame);
   ArgCursor = frame->cursor;
-  const ScriptSlot* s = blockSlot(b);
-  if (!s) return;
-  const int depth = enclosingDepth(s, b);
-  for (int i = b - 1; i >= 0; --i)
-    if ((s->blocks[i].kind & (KindIf2 | KindSwitch)) && s->blocks[i].depth == depth) return jumpToEntry(s, i);
+  if (const uint32_t position = SCRcontinueTarget(b)) SCRjumpWithin(position);
 }
 
 void EXEBreak(ArgFrame* frame) {

@@ -21,6 +21,10 @@ void SCRstoreRegString(int reg, const char* text);
 void SCRfollowModule(int slot);
 // Continues the running task at `position` of CurrentModule.
 void SCRjumpWithin(uint32_t position);
+// Where If2 over block entry b of CurrentModule goes when its condition is 0,
+// and where Continue at entry b goes; 0 when the command goes on.
+uint32_t SCRif2Exit(int32_t b);
+uint32_t SCRcontinueTarget(int32_t b);
 // Pushes a frame onto a call stack; 0 when full.
 int SCRpushFrame(int stack, const char* module, int32_t position);
 // The requested name of the slot's module ("" for none).
@@ -41,6 +45,8 @@ struct LabelArg {
   LabelArg() { text[0] = 0; }
 };
 ArgFrame* SCRgetLabel(ArgFrame* frame, LabelArg* out);
+// True when the label's text is empty (a label never fetched is).
+bool SCRlabelEmpty(const LabelArg& label);
 // SCRfindLabel in CurrentModule for a fetched label, before any module
 // switch; a miss is never cached, so its box shows at every use.
 uint32_t SCRfindLabelArg(const LabelArg& label, int showBox);

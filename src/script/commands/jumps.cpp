@@ -19,11 +19,6 @@ namespace {
 
 constexpr int LabelSize = 256;
 
-void jumpTo(const char* label) {
-  const uint32_t position = SCRfindLabel(CurrentModule, label, 1);
-  if (position != 0) SCRjumpWithin(position);
-}
-
 void jumpTo(const LabelArg& label) {
   const uint32_t position = SCRfindLabelArg(label, 1);
   if (position != 0) SCRjumpWithin(position);
@@ -100,10 +95,15 @@ void EXEIf(ArgFrame* frame) {
 void EXEOn(ArgFrame* frame) {
   int32_t n = -1;
   SCRgetInt(frame, &n);
-  char label[LabelSize] = "";
-  for (int i = 0; frame->cursor < frame->count; ++i) SCRgetStr(frame, i == n ? label : nullptr, sizeof label);
+  LabelArg label;
+  for (int i = 0; frame->cursor < frame->count; ++i) {
+    if (i == n)
+      SCRgetLabel(frame, &label);
+    else
+      SCRgetOp(frame, nullptr);
+  }
   ArgCursor = frame->cursor;
-  if (n < 0 || n >= frame->count - 1 || label[0] == 0) return;
+  if (n < 0 || n >= frame->count - 1 || SCRlabelEmpty(label)) return;
   jumpTo(label);
 }
 

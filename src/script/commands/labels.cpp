@@ -61,17 +61,40 @@ const char* SCRslotName(int slot) {
   return s ? s->requestedName : "";
 }
 
+namespace {
+
+constexpr size_t TaskNameSize = sizeof CellRecord{}.taskModuleName;
+
+// The record's name of the last base name followed: its first bytes, cut
+// between characters and padded with zeros. It depends on the base name's
+// first TaskNameSize bytes alone, so it is made again only when they change.
+struct TaskNameRec {
+  char base[TaskNameSize];
+  char name[TaskNameSize];
+  bool made;
+} TaskName;
+
+}  // namespace
+
 void SCRfollowModule(int slot) {
   CurrentModule = slot;
   if (!CurrentTask) return;
   const ScriptSlot* s = SCRslotRecord(slot);
-  // Every jump passes here: one bounded scan of the name (it is terminated
-  // within its buffer), written straight into the record.
-  const char* base = s ? s->baseName : "";
   char* name = CurrentTask->taskModuleName;
-  const size_t n = SJIScutLength(base, s ? sizeof s->baseName : 1, sizeof CurrentTask->taskModuleName - 1);
-  std::memset(name, 0, sizeof CurrentTask->taskModuleName);
-  std::memcpy(name, base, n);
+  static_assert(sizeof s->baseName >= TaskNameSize);
+  // Every jump passes here.
+  if (!s) {
+    std::memset(name, 0, TaskNameSize);
+  } else {
+    if (!TaskName.made || std::memcmp(TaskName.base, s->baseName, TaskNameSize) != 0) {
+      std::memcpy(TaskName.base, s->baseName, TaskNameSize);
+      const size_t n = SJIScutLength(s->baseName, sizeof s->baseName, TaskNameSize - 1);
+      std::memset(TaskName.name, 0, TaskNameSize);
+      std::memcpy(TaskName.name, s->baseName, n);
+      TaskName.made = true;
+    }
+    std::memcpy(name, TaskName.name, TaskNameSize);
+  }
   CurrentTask->taskModule = slot;
 }
 
@@ -129,6 +152,14 @@ ArgFrame* SCRgetLabel(ArgFrame* frame, LabelArg* out) {
   const uint32_t next = NextOp != 0 ? SCRcodeOffset(NextOp) / sizeof(ScriptOp) : 0;
   out->site = next > 0 ? next - 1 : 0xFFFFFFFFu;
   return frame;
+}
+
+bool SCRlabelEmpty(const LabelArg& label) {
+  if (!label.constant) return label.text[0] == 0;
+  // What SCRoperandString makes of a pool string: empty unless it starts
+  // with a byte inside the pool.
+  const ScriptSlot* s = SCRslotRecord(label.module);
+  return !s || !s->pool || label.op.value >= s->poolSize || s->pool[label.op.value] == 0;
 }
 
 uint32_t SCRfindLabelArg(const LabelArg& label, int showBox) {

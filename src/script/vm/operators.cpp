@@ -32,12 +32,15 @@ void binary(ArgFrame* f, Fn fn) {
   SCRpushInt(f, fn(a, b));
 }
 
+template <BinaryOp Op>
+void binaryOp(ArgFrame* f) {
+  binary(f, [](int32_t a, int32_t b) { return SCRbinary(Op, a, b); });
+}
+
 void pushValue(ArgFrame* f, int32_t v) {
   ArgCursor = f->cursor;
   SCRpushInt(f, v);
 }
-
-inline int32_t shl(int32_t a, int32_t n) { return static_cast<int32_t>(static_cast<uint32_t>(a) << (n & 31)); }
 
 }  // namespace
 
@@ -49,7 +52,7 @@ void SCRopEnd(ArgFrame* f) {
 void SCRopIdentity(ArgFrame* f) {
   unary(f, [](int32_t a) { return a; });
 }
-void SCRopAdd(ArgFrame* f) { binary(f, ARIadd); }
+void SCRopAdd(ArgFrame* f) { binaryOp<BinAdd>(f); }
 void SCRopComplement(ArgFrame* f) {
   unary(f, [](int32_t a) { return ~a; });
 }
@@ -70,46 +73,52 @@ void SCRopGlobalRef(ArgFrame* f) {
   SCRpushGlobalRef(f, n);
 }
 
-void SCRopMul(ArgFrame* f) { binary(f, ARImul); }
-void SCRopDiv(ArgFrame* f) { binary(f, ARIdiv); }
-void SCRopMod(ArgFrame* f) { binary(f, ARImod); }
-void SCRopSub(ArgFrame* f) { binary(f, ARIsub); }
-void SCRopShl(ArgFrame* f) { binary(f, shl); }
-void SCRopShr(ArgFrame* f) {
-  binary(f, [](int32_t a, int32_t n) { return a >> (n & 31); });
-}
-void SCRopLessEqual(ArgFrame* f) {
-  binary(f, [](int32_t a, int32_t b) { return a <= b ? 1 : 0; });
-}
-void SCRopLess(ArgFrame* f) {
-  binary(f, [](int32_t a, int32_t b) { return a < b ? 1 : 0; });
-}
-void SCRopGreaterEqual(ArgFrame* f) {
-  binary(f, [](int32_t a, int32_t b) { return a >= b ? 1 : 0; });
-}
-void SCRopGreater(ArgFrame* f) {
-  binary(f, [](int32_t a, int32_t b) { return a > b ? 1 : 0; });
-}
-void SCRopEqual(ArgFrame* f) {
-  binary(f, [](int32_t a, int32_t b) { return a == b ? 1 : 0; });
-}
-void SCRopNotEqual(ArgFrame* f) {
-  binary(f, [](int32_t a, int32_t b) { return a != b ? 1 : 0; });
-}
-void SCRopAnd(ArgFrame* f) {
-  binary(f, [](int32_t a, int32_t b) { return a & b; });
-}
-void SCRopXor(ArgFrame* f) {
-  binary(f, [](int32_t a, int32_t b) { return a ^ b; });
-}
-void SCRopOr(ArgFrame* f) {
-  binary(f, [](int32_t a, int32_t b) { return a | b; });
-}
-void SCRopLogicalAnd(ArgFrame* f) {
-  binary(f, [](int32_t a, int32_t b) { return (a != 0 && b != 0) ? 1 : 0; });
-}
-void SCRopLogicalOr(ArgFrame* f) {
-  binary(f, [](int32_t a, int32_t b) { return (a != 0 || b != 0) ? 1 : 0; });
+void SCRopMul(ArgFrame* f) { binaryOp<BinMul>(f); }
+void SCRopDiv(ArgFrame* f) { binaryOp<BinDiv>(f); }
+void SCRopMod(ArgFrame* f) { binaryOp<BinMod>(f); }
+void SCRopSub(ArgFrame* f) { binaryOp<BinSub>(f); }
+void SCRopShl(ArgFrame* f) { binaryOp<BinShl>(f); }
+void SCRopShr(ArgFrame* f) { binaryOp<BinShr>(f); }
+void SCRopLessEqual(ArgFrame* f) { binaryOp<BinLessEqual>(f); }
+void SCRopLess(ArgFrame* f) { binaryOp<BinLess>(f); }
+void SCRopGreaterEqual(ArgFrame* f) { binaryOp<BinGreaterEqual>(f); }
+void SCRopGreater(ArgFrame* f) { binaryOp<BinGreater>(f); }
+void SCRopEqual(ArgFrame* f) { binaryOp<BinEqual>(f); }
+void SCRopNotEqual(ArgFrame* f) { binaryOp<BinNotEqual>(f); }
+void SCRopAnd(ArgFrame* f) { binaryOp<BinAnd>(f); }
+void SCRopXor(ArgFrame* f) { binaryOp<BinXor>(f); }
+void SCRopOr(ArgFrame* f) { binaryOp<BinOr>(f); }
+void SCRopLogicalAnd(ArgFrame* f) { binaryOp<BinLogicalAnd>(f); }
+void SCRopLogicalOr(ArgFrame* f) { binaryOp<BinLogicalOr>(f); }
+
+BinaryOp SCRbinaryOperator(void (*exec)(ArgFrame*)) {
+  struct Row {
+    void (*exec)(ArgFrame*);
+    BinaryOp op;
+  };
+  static const Row rows[] = {
+      {SCRopAdd, BinAdd},
+      {SCRopSub, BinSub},
+      {SCRopMul, BinMul},
+      {SCRopDiv, BinDiv},
+      {SCRopMod, BinMod},
+      {SCRopShl, BinShl},
+      {SCRopShr, BinShr},
+      {SCRopLessEqual, BinLessEqual},
+      {SCRopLess, BinLess},
+      {SCRopGreaterEqual, BinGreaterEqual},
+      {SCRopGreater, BinGreater},
+      {SCRopEqual, BinEqual},
+      {SCRopNotEqual, BinNotEqual},
+      {SCRopAnd, BinAnd},
+      {SCRopXor, BinXor},
+      {SCRopOr, BinOr},
+      {SCRopLogicalAnd, BinLogicalAnd},
+      {SCRopLogicalOr, BinLogicalOr},
+  };
+  for (const Row& r : rows)
+    if (r.exec == exec) return r.op;
+  return BinNone;
 }
 
 void SCRopAssign(ArgFrame* f) {

@@ -4,7 +4,61 @@
 #pragma once
 #include <cstdint>
 
+#include "shared/arith.h"
+
 struct ArgFrame;
+
+// The two-operand operators, so that the machine can compute one without its
+// handler.
+enum BinaryOp : uint8_t {
+  BinNone,
+  BinAdd,
+  BinSub,
+  BinMul,
+  BinDiv,
+  BinMod,
+  BinShl,
+  BinShr,
+  BinLessEqual,
+  BinLess,
+  BinGreaterEqual,
+  BinGreater,
+  BinEqual,
+  BinNotEqual,
+  BinAnd,
+  BinXor,
+  BinOr,
+  BinLogicalAnd,
+  BinLogicalOr,
+};
+
+[[gnu::always_inline]] inline int32_t SCRbinary(BinaryOp op, int32_t a, int32_t b) {
+  switch (op) {
+    case BinAdd: return ARIadd(a, b);
+    case BinSub: return ARIsub(a, b);
+    case BinMul: return ARImul(a, b);
+    case BinDiv: return ARIdiv(a, b);
+    case BinMod: return ARImod(a, b);
+    case BinShl: return static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31));
+    case BinShr: return a >> (b & 31);
+    case BinLessEqual: return a <= b ? 1 : 0;
+    case BinLess: return a < b ? 1 : 0;
+    case BinGreaterEqual: return a >= b ? 1 : 0;
+    case BinGreater: return a > b ? 1 : 0;
+    case BinEqual: return a == b ? 1 : 0;
+    case BinNotEqual: return a != b ? 1 : 0;
+    case BinAnd: return a & b;
+    case BinXor: return a ^ b;
+    case BinOr: return a | b;
+    case BinLogicalAnd: return (a != 0 && b != 0) ? 1 : 0;
+    case BinLogicalOr: return (a != 0 || b != 0) ? 1 : 0;
+    case BinNone: break;
+  }
+  return 0;
+}
+
+// The operator an execution handler computes, or BinNone.
+BinaryOp SCRbinaryOperator(void (*exec)(ArgFrame*));
 
 void SCRopEnd(ArgFrame* frame);       // ";": empties the value stack
 void SCRopIdentity(ArgFrame* frame);  // "(" and prefix "+"

@@ -12,6 +12,7 @@
 #include "shared/registers.h"
 #include "script/source_reader.h"
 #include "script/vm/flow.h"
+#include "script/vm/fused.h"
 #include "script/vm/operators.h"
 #include "shared/arith.h"
 #include "shared/play_mode.h"
@@ -44,12 +45,18 @@ const ScriptSlot* currentSlot() { return SCRslotRecord(CurrentModule); }
 // The op at a code position of the running module, or null when the
 // position is none, misaligned or outside the op table.
 const ScriptOp* opAt(const ScriptSlot* slot, uint32_t position) {
-  if (!slot || !slot->ops || position == 0) return nullptr;
-  const uint32_t offset = SCRcodeOffset(position);
-  if (offset % sizeof(ScriptOp) != 0) return nullptr;
-  const uint32_t index = offset / sizeof(ScriptOp);
-  if (slot->opCount <= 0 || index >= static_cast<uint32_t>(slot->opCount)) return nullptr;
-  return &slot->ops[index];
+  const int64_t index = SCRopIndex(slot, position);
+  return index >= 0 ? &slot->ops[index] : nullptr;
+}
+
+// Counts commands run in this slice; logs the slice once it reaches LongSliceOps.
+inline void countCommands([[maybe_unused]] uint64_t* commands, [[maybe_unused]] uint32_t n) {
+#ifndef NDEBUG
+  if (*commands < LongSliceOps && *commands + n >= LongSliceOps)
+    SYSdebugLog(-1, 0x10, "Task %d ran %llu ops in one slice.\n", CurrentTaskId,
+                static_cast<unsigned long long>(LongSliceOps));
+  *commands += n;
+#endif
 }
 
 float asFloat(uint32_t bits) {
@@ -173,6 +180,12 @@ bool SCRreplayGuard() { return (PlayModeFlags & 0x2) != 0 && CurrentTaskId == Re
 
 void SCRoverrideHandler(int index, void (*handler)(ArgFrame*)) {
   if (index >= 0 && index < CommandCount) HandlerOverrides[index] = handler;
+  SCRfusedHandlersChanged();
+}
+
+ExecHandler SCRhandlerOf(int index) {
+  if (index < 0 || index >= CommandCount) return nullptr;
+  return HandlerOverrides[index] ? HandlerOverrides[index] : CommandTable[index].exec;
 }
 
 void SCRpendingCommand(ArgFrame* frame) {
@@ -187,9 +200,9 @@ uint32_t SCRrun(uint32_t position, uint32_t* status) {
   // A slot number's record never moves, so it is looked up again only when
   // a handler switches modules; its fields are read afresh at every op.
   int module = CurrentModule;
-  const ScriptSlot* slot = SCRslotRecord(module);
+  ScriptSlot* slot = SCRslotRecord(module);
   uint32_t p = position;
-  [[maybe_unused]] uint64_t commands = 0;
+  uint64_t commands = 0;
   for (;;) {
     if (!ScriptsEnabled) {
       if (status) *status = ExecStopAll;
@@ -197,6 +210,14 @@ uint32_t SCRrun(uint32_t position, uint32_t* status) {
     }
     JumpTarget = p;
     const ScriptOp* op = opAt(slot, p);
+    if (op && SCRisOperand(*op) && !(slot->fusedForms && slot->fusedForms[op - slot->ops] == FusedOpByOp)) {
+      FusedStep step;
+      if (SCRrunFused(slot, static_cast<uint32_t>(op - slot->ops), &step)) {
+        countCommands(&commands, step.commands);
+        p = step.next;
+        continue;
+      }
+    }
     uint32_t c = p;
     if (op) {
       // The count stays in a register while the group's operands go on.
@@ -241,11 +262,7 @@ uint32_t SCRrun(uint32_t position, uint32_t* status) {
         slot = SCRslotRecord(module);
       }
     }
-#ifndef NDEBUG
-    if (++commands == LongSliceOps)
-      SYSdebugLog(-1, 0x10, "Task %d ran %llu ops in one slice.\n", CurrentTaskId,
-                  static_cast<unsigned long long>(commands));
-#endif
+    countCommands(&commands, 1);
     // 0x200 runs the same group again: p stays at its start.
     if (ExecStatus & ExecJump)
       p = JumpTarget;

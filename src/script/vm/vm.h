@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "script/command_table.h"
 #include "script/script_op.h"
 #include "script/vm/cells.h"
 #include "shared/registers.h"
@@ -70,6 +71,21 @@ int SCRrunTasks();
 // position and the status.
 uint32_t SCRrun(uint32_t position, uint32_t* status);
 
+// The common integer operands: a constant, a register or a local register
+// (integer views); what SCRgetInt reads of them.
+inline bool SCRplainInt(const ScriptOp& op) {
+  return op.kind == OpInt || op.kind == OpGlobalRef || op.kind == OpLocalRef;
+}
+inline int32_t SCRlocalInt(int32_t n) {
+  return n >= 0 && n < LocalRegisterCount && CELLvalid(CurrentTaskId) ? LocalRegisters[CurrentTaskId][n] : 0;
+}
+inline int32_t SCRplainIntValue(const ScriptOp& op) {
+  const int32_t n = static_cast<int32_t>(op.value);
+  if (op.kind == OpInt) return n;
+  if (op.kind == OpGlobalRef) return REGget(n);
+  return SCRlocalInt(n);
+}
+
 // Argument fetchers. Past the argument count they change nothing.
 // Every operand kind; SCRgetInt inlines the common ones and defers to it.
 ArgFrame* SCRgetIntAny(ArgFrame* frame, int32_t* out);
@@ -80,9 +96,7 @@ inline ArgFrame* SCRgetInt(ArgFrame* frame, int32_t* out) {
     switch (op.kind) {
       case OpInt: *out = n; break;
       case OpGlobalRef: *out = REGget(n); break;
-      case OpLocalRef:
-        *out = n >= 0 && n < LocalRegisterCount && CELLvalid(CurrentTaskId) ? LocalRegisters[CurrentTaskId][n] : 0;
-        break;
+      case OpLocalRef: *out = SCRlocalInt(n); break;
       default: return SCRgetIntAny(frame, out);
     }
     ++frame->cursor;
@@ -142,6 +156,8 @@ extern int32_t ScriptsEnabled;
 
 // Tests only: runs `handler` for one row instead of the table's (null restores it).
 void SCRoverrideHandler(int index, void (*handler)(ArgFrame*));
+// The handler the machine runs for a row: the test's override, else the row's.
+ExecHandler SCRhandlerOf(int index);
 
 // The do-nothing handler body of commands still to be built.
 void SCRpendingCommand(ArgFrame* frame);
