@@ -8,7 +8,6 @@
 #include "platform/host/main_window.h"
 #include "platform/host/msgbox.h"
 #include "platform/files/resolve.h"
-#include "platform/host/msgbox.h"
 #include "script/commands/flow_support.h"
 #include "script/modules.h"
 #include "shared/registers.h"
