@@ -168,13 +168,7 @@ void freePixman(PixmanCase& p) { kbench::unref({p.src, p.mask, p.dst}); }
 
 double pixmanMs(Case c) {
   static std::map<int, double> cache;
-  return kbench::once(cache, c, [c] {
-    PixmanCase p;
-    makePixman(c, &p);
-    const double best = kbench::bestMs([&] { runPixman(p); });
-    freePixman(p);
-    return best;
-  });
+  return kbench::pixmanBestMs<PixmanCase>(cache, c, [c](PixmanCase* p) { makePixman(c, p); }, runPixman, freePixman);
 }
 
 void kernelBench(benchmark::State& state, Case c, DrawPath path) {

@@ -57,6 +57,19 @@ inline void unref(std::initializer_list<pixman_image_t*> images) {
     if (i) pixman_image_unref(i);
 }
 
+// pixman's best time for case `key`, measured on the first call only: make
+// sets a case up, run composes it, release frees it.
+template <typename Case, typename Make, typename Run, typename Release>
+double pixmanBestMs(std::map<int, double>& cache, int key, Make&& make, Run&& run, Release&& release) {
+  return once(cache, key, [&] {
+    Case p;
+    make(&p);
+    const double best = bestMs([&] { run(p); });
+    release(p);
+    return best;
+  });
+}
+
 // Chooses the path of a kernel case; false, with the case skipped, where it
 // cannot run here.
 inline bool usePath(benchmark::State& state, DrawPath path) {
