@@ -80,9 +80,9 @@ FreeDBCtrl 116, 6, 1, "t.txt", 5, "%d %d", 0
   }(), 1.0f / (1.0f + 1.4142135f));
 }
 
-TEST(FreeDBCtrlCommand, TheRowHoldsItsHandler) {
+TEST(FreeDBCtrlCommand, BothRowsHoldTheirHandlers) {
   EXPECT_EQ(SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount), 0);
-  for (const char* name : {"FreeDBCtrl"}) {
+  for (const char* name : {"FreeDBCtrl", "SLGPrmCtrl"}) {
     int found = 0;
     for (int i = 0; i < CommandCount; ++i)
       if (CommandTable[i].name && std::string(CommandTable[i].name) == name) {

@@ -6,6 +6,9 @@
 
 // FreeDBCtrl result register, slot, sub-code, ...: the free data tables.
 void EXEFreeDBCtrl(ArgFrame* frame);
+// SLGPrmCtrl sub-code, ...: the parameter records, their register tables,
+// evaluation, results, selection and effects.
+void EXESLGPrmCtrl(ArgFrame* frame);
 
 extern const CommandHandlerRow SimulationCommandRows[];
 extern const int SimulationCommandRowCount;
