@@ -54,6 +54,16 @@ SLGPrmCtrl 0x33, 3, 0
 SLGPrmCtrl 0x29, 4998, 3, 0
 SLGPrmCtrl 0x99
 @507 = @500
+SLGPrmCtrl 1, 500, 0, 20
+@20 = 1
+SLGPrmCtrl 0x32, 0
+@541 = @500
+SLGPrmCtrl 0x33, 3, 0
+@542 = @500
+SLGPrmCtrl 0x32, 1
+@543 = @500
+SLGPrmCtrl 0x32, -1
+@544 = @500
 SLGPrmCtrl 0
 @508 = @500
 SLGPrmCtrl 0x29, 660, 3, 0
@@ -81,6 +91,10 @@ SLGPrmCtrl 0x29, 660, 3, 0
   EXPECT_EQ(r.reg(4999), 20);
   EXPECT_EQ(r.reg(507), -1);
   EXPECT_EQ(r.reg(508), 1);
+  EXPECT_EQ(r.reg(541), 1);  // record 0's done bit
+  EXPECT_EQ(r.reg(542), 1);  // the same record by key
+  EXPECT_EQ(r.reg(543), 0);  // no record 1
+  EXPECT_EQ(r.reg(544), 0);
   EXPECT_EQ(r.reg(660), 0);  // the table was emptied
 }
 
