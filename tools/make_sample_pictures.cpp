@@ -272,6 +272,24 @@ Canvas memory() {
   return c;
 }
 
+// The status screen's three bars, 体力, 知力 and 友好 from the top, each 16
+// pixels high and the full 256 wide; a cell shows as much of a bar as its
+// value reaches.
+Canvas bars() {
+  Canvas c(256, 48, rgb(0, 0));
+  const uint32_t tops[3] = {0xF07050, 0x60A0F0, 0x70D058}, bottoms[3] = {0xA02818, 0x2048A0, 0x2E7028};
+  for (int b = 0; b < 3; ++b)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 256; ++x) {
+        // A capsule 2 pixels inside the bar's cell: rounded at both ends.
+        const double cy = 8, r = 6, px = x + 0.5, py = y + 0.5;
+        const double ex = std::clamp(px, 2 + r, 254 - r);
+        const double k = std::clamp(r + 0.5 - std::hypot(px - ex, py - cy), 0.0, 1.0);
+        if (k > 0) c.blend(x, b * 16 + y, mix(rgb(tops[b]), rgb(bottoms[b]), std::clamp((py - 2) / 12, 0.0, 1.0)), k);
+      }
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,7 +299,7 @@ int main(int argc, char** argv) {
     Canvas (*make)();
   } pictures[] = {{"title_bg", background}, {"title_moon", moon}, {"title_logo", logo},
                   {"title_star", stars},    {"title_menu", menu},  {"snowflake", snowflake},
-                  {"scene_memory", memory}};
+                  {"scene_memory", memory}, {"status_bars", bars}};
   for (const auto& p : pictures) {
     const std::string path = dir + "/" + p.name + ".png";
     if (!writePng(path, p.make())) {

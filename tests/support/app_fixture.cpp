@@ -9,6 +9,7 @@
 #include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/syscmd.h"
+#include "game/simulation/params.h"
 #include "platform/display/display.h"
 #include "scene/cells/composition.h"
 #include "shared/calllog.h"
@@ -37,6 +38,7 @@ void resetApp() {
   PageEndBreak = 0;
   ExitVoiceCode = 0;
   GlobalSaveEnabled = 0;
+  SLGclearAll();
   TESTresetScene();
   std::memset(CursorName, 0, sizeof CursorName);
   APPinstallHooks();
