@@ -13,7 +13,11 @@
 #include "platform/input/message_keys.h"
 #include "scene/text/fonts.h"
 #include "scene/text/glyphs.h"
+#include "scene/stand/stand.h"
 #include "scene/text/message_window.h"
+#include "scene/text/message_windows.h"
+#include "scene/text/speakers.h"
+#include "script/vm/vm.h"
 #include "scene/text/text_draw.h"
 
 void TESTresetScene() {
@@ -55,6 +59,18 @@ void TESTresetScene() {
   CurrentMsgWindow = nullptr;
   CurrentMsgCell = 0;
   TextDrawOffset = TextDrawOffsetB = TextOffset{};
+  MSGresetTyping();
+  DefaultCharWaits[0] = DefaultCharWaits[1] = 0;
+  PageRead = ReplayMessageIndex = ReplayWindowCell = 0;
+  ReplayPage = -1;
+  std::memset(StandSlotTable, 0, sizeof StandSlotTable);
+  std::memset(StandKeyTable, 0, sizeof StandKeyTable);
+  std::memset(VoiceCharIds, 0, sizeof VoiceCharIds);
+  std::memset(VoiceCharFlags, 0, sizeof VoiceCharFlags);
+  std::memset(VoiceCharValues, 0, sizeof VoiceCharValues);
+  std::memset(VoiceCharNames, 0, sizeof VoiceCharNames);
+  SeKeyWaitMask = 0;
+  std::memset(SeKeyWaitValues, 0, sizeof SeKeyWaitValues);
 
   CHIPresetTable();
   SNAPreset();
