@@ -15,6 +15,7 @@
 #include "scene/text/glyphs.h"
 #include "scene/stand/stand.h"
 #include "scene/text/message_window.h"
+#include "scene/text/message_cmds.h"
 #include "scene/text/message_windows.h"
 #include "scene/text/speakers.h"
 #include "script/vm/vm.h"
@@ -60,6 +61,16 @@ void TESTresetScene() {
   CurrentMsgCell = 0;
   TextDrawOffset = TextDrawOffsetB = TextOffset{};
   MSGresetTyping();
+  std::memset(MsgCursorCells, 0, sizeof MsgCursorCells);
+  MsgCursorCellCount = 0;
+  SavedTextSmoothOff = 0;
+  std::memset(VoiceWaitWords, 0, sizeof VoiceWaitWords);
+  std::memset(MsgRects, 0, sizeof MsgRects);
+  std::memset(PageFace, 0, sizeof PageFace);
+  std::memset(VoiceMask, 0, sizeof VoiceMask);
+  std::memset(WindowVoiceMasks, 0, sizeof WindowVoiceMasks);
+  std::memset(SavedVoiceMask, 0, sizeof SavedVoiceMask);
+  VoiceMaskActive = SavedVoiceMaskActive = 0;
   DefaultCharWaits[0] = DefaultCharWaits[1] = 0;
   PageRead = ReplayMessageIndex = ReplayWindowCell = 0;
   ReplayPage = -1;

@@ -1,5 +1,6 @@
 #include "scene/text/message_rows.h"
 
+#include "scene/text/message_cmds.h"
 #include "scene/text/message_windows.h"
 
 const CommandHandlerRow MessageCommandRows[] = {
@@ -7,5 +8,19 @@ const CommandHandlerRow MessageCommandRows[] = {
     {"{", EXEMsgOpen},
     {"}", EXEMsgClose},
     {"MsgOut", EXEMsgOut},
+    {"MsgKeySet", EXEMsgKeySet},
+    {"MsgKeySts", EXEMsgKeySts},
+    {"MsgCSet", EXEMsgCSet},
+    {"MsgCReset", EXEMsgCReset},
+    {"MsgHideGet", EXEMsgHideGet},
+    {"MsgHideSet", EXEMsgHideSet},
+    {"MsgHideUpd", EXEMsgHideUpd},
+    {"MsgHideReset", EXEMsgHideReset},
+    {"CurHideGet", EXECurHideGet},
+    {"CurHideSet", EXECurHideSet},
+    {"MsgSmooth", EXEMsgSmooth},
+    {"MsgRect", EXEMsgRect},
+    {"MsgFace", EXEMsgFace},
+    {"MsgVoice", EXEMsgVoice},
 };
 const int MessageCommandRowCount = static_cast<int>(sizeof MessageCommandRows / sizeof MessageCommandRows[0]);
