@@ -15,6 +15,7 @@
 #include "scene/text/glyphs.h"
 #include "scene/stand/stand.h"
 #include "scene/text/message_window.h"
+#include "scene/text/backlog.h"
 #include "scene/text/message_cmds.h"
 #include "scene/text/message_windows.h"
 #include "scene/text/speakers.h"
@@ -61,6 +62,11 @@ void TESTresetScene() {
   CurrentMsgCell = 0;
   TextDrawOffset = TextDrawOffsetB = TextOffset{};
   MSGresetTyping();
+  std::memset(BacklogEntry, 0, sizeof BacklogEntry);
+  BacklogCount = 0;
+  std::memset(BacklogPart, 0, sizeof BacklogPart);
+  BacklogPartState = {};
+  std::memset(BacklogEntryState, 0, sizeof BacklogEntryState);
   std::memset(MsgCursorCells, 0, sizeof MsgCursorCells);
   MsgCursorCellCount = 0;
   SavedTextSmoothOff = 0;

@@ -1,5 +1,6 @@
 #include "scene/text/message_rows.h"
 
+#include "scene/text/backlog.h"
 #include "scene/text/message_cmds.h"
 #include "scene/text/message_windows.h"
 
@@ -22,5 +23,6 @@ const CommandHandlerRow MessageCommandRows[] = {
     {"MsgRect", EXEMsgRect},
     {"MsgFace", EXEMsgFace},
     {"MsgVoice", EXEMsgVoice},
+    {"HistoryCtrl", EXEHistoryCtrl},
 };
 const int MessageCommandRowCount = static_cast<int>(sizeof MessageCommandRows / sizeof MessageCommandRows[0]);
