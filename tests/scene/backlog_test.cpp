@@ -210,6 +210,12 @@ HistoryCtrl 99, 300
 @302 = @300
 HistoryCtrl 48, 300
 @303 = @300
+@300 = 0x1237
+HistoryCtrl 32, 300
+@305 = @300
+HistoryCtrl 1, 300, 2, 5, 6
+HistoryCtrl 1, 300, 16, 9, 9
+HistoryCtrl 1, 300, 2, 7
 HistoryCtrl 10, 6000, 7, 410
 HistoryCtrl 10, 300, 256, 420
 HistoryCtrl 128, 300, 5, 6, 7
@@ -229,6 +235,10 @@ HistoryCtrl 10, 300, 0, 430
   EXPECT_EQ(r.reg(301), 0x5678);    // only the low half survives
   EXPECT_EQ(r.reg(302), 0x5678);
   EXPECT_EQ(r.reg(303), static_cast<int32_t>(0x80005678u & 0x8000FFFEu));
+  EXPECT_EQ(r.reg(305), static_cast<int32_t>(0x80001235u));  // bit 1 cleared, the low bits kept
+  EXPECT_EQ(BacklogPart[2][0], 7);  // a value not given keeps the word
+  EXPECT_EQ(BacklogPart[2][1], 6);
+  for (const auto& part : BacklogPart) EXPECT_NE(part[0], 9);  // part 16 is no part
   EXPECT_EQ(r.reg(410), 0);
   EXPECT_EQ(r.reg(420), 0);
   EXPECT_EQ(r.reg(430), 0);
