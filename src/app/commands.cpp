@@ -6,10 +6,12 @@
 #include "scene/cells/commands.h"
 #include "scene/effects/commands.h"
 #include "scene/tables/table_cmds.h"
+#include "scene/text/message_rows.h"
 
 int APPassembleCommands() {
   return SCRinstallHandlers(SceneCommandRows, SceneCommandRowCount) +
          SCRinstallHandlers(TableCommandRows, TableCommandRowCount) +
          SCRinstallHandlers(EffectCommandRows, EffectCommandRowCount) +
+         SCRinstallHandlers(MessageCommandRows, MessageCommandRowCount) +
          SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount);
 }

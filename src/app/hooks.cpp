@@ -3,6 +3,7 @@
 #include "compositor/draw_hooks.h"
 #include "compositor/kernels.h"
 #include "game/adventure/cursor.h"
+#include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/snapshot_block.h"
 #include "platform/display/display_hooks.h"
@@ -46,5 +47,7 @@ void APPinstallHooks() {
   ScriptHooks.load = SAVload;
   SceneHooks.updateCursor = INPupdateCursor;
   SceneHooks.snapshotThumbnail = snapshotThumbnail;
+  SceneHooks.setGlobalValue = SAVsetGlobalValue;
+  SceneHooks.getGlobalFlag = SAVgetGlobalFlag;
   APPassembleCommands();
 }

@@ -11,5 +11,9 @@ struct SceneHooksRec {
   // The thumbnail (120 x 90 x 3 bytes) of the current snapshot block, which
   // a thumbnail snapshot is copied into; null for none.
   uint8_t* (*snapshotThumbnail)();
+  // The game's global data: the smooth-text command keeps its setting there,
+  // the backlog's voice button reads the character's voice switch.
+  void (*setGlobalValue)(int n, int32_t value);
+  int (*getGlobalFlag)(int n);
 };
 extern SceneHooksRec SceneHooks;

@@ -17,7 +17,9 @@
 #include "scene/cells/composition.h"
 #include "shared/registers.h"
 #include "script/vm/cells.h"
+#include "platform/display/display.h"
 #include "support/engine_fixture.h"
+#include "support/surface_fixture.h"
 #include "support/process.h"
 #include "support/script_harness.h"
 
@@ -175,6 +177,7 @@ struct ButtonRun {
   ScriptRunResult result;
   std::vector<int32_t> shake;  // ScreenShake x of frames 75-81
   int32_t toneAfter = -1;      // the first scene's memory (cell 98) at frame 84
+  int lineInk = -1;            // inked pixels of the memory's line (surface 51) at frame 120
 };
 
 // Runs the sample's script with the pointer over a button from frame 70 (the
@@ -186,7 +189,7 @@ ButtonRun pressButton(int x, int y) {
     if (e.path().extension() == ".zjx") fs::remove(e.path());
   ButtonRun out;
   ScriptRunOptions o;
-  o.frames = 85;
+  o.frames = 121;
   o.gameFolder = game.str();
   o.afterFrame = [&](int f) {
     if (f == 70) INPsetCursorPos(x, y);
@@ -194,6 +197,10 @@ ButtonRun pressButton(int x, int y) {
     InputLive.mouseDown = f >= 74 && f <= 76 ? 1 : 0;
     if (f >= 75 && f <= 81) out.shake.push_back(ScreenShake[0]);
     if (f == 84 && CellTable[98] && CellTable[98]->shown) out.toneAfter = CellTable[98]->tone;
+    if (f == 120 && CellTable[101] && CellTable[101]->shown && SURFget(51)) {
+      out.lineInk = 0;
+      for (uint32_t p : TESTpixels(51)) out.lineInk += (p & 0xFFFFFF) != 0x00FF00;
+    }
   };
   out.result = TESTrunScripts({}, o);
   return out;
@@ -212,6 +219,7 @@ TEST(SampleGameTest, ExitQuitsAndStartOpensTheFirstScene) {
   EXPECT_EQ(start.shake, (std::vector<int32_t>{4, -4, 4, -4, 0, 0, 0}));
   EXPECT_GE(start.toneAfter, 0);  // the memory fades in from black
   EXPECT_LT(start.toneAfter, 64);
+  EXPECT_GT(start.lineInk, 200);  // the memory's line was drawn into its window
   EXPECT_TRUE(start.result.boxes.empty());
 }
 

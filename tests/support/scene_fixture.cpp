@@ -13,7 +13,13 @@
 #include "platform/input/message_keys.h"
 #include "scene/text/fonts.h"
 #include "scene/text/glyphs.h"
+#include "scene/stand/stand.h"
 #include "scene/text/message_window.h"
+#include "scene/text/backlog.h"
+#include "scene/text/message_cmds.h"
+#include "scene/text/message_windows.h"
+#include "scene/text/speakers.h"
+#include "script/vm/vm.h"
 #include "scene/text/text_draw.h"
 
 void TESTresetScene() {
@@ -55,6 +61,33 @@ void TESTresetScene() {
   CurrentMsgWindow = nullptr;
   CurrentMsgCell = 0;
   TextDrawOffset = TextDrawOffsetB = TextOffset{};
+  MSGresetTyping();
+  std::memset(BacklogEntry, 0, sizeof BacklogEntry);
+  BacklogCount = 0;
+  std::memset(BacklogPart, 0, sizeof BacklogPart);
+  BacklogPartState = {};
+  std::memset(BacklogEntryState, 0, sizeof BacklogEntryState);
+  std::memset(MsgCursorCells, 0, sizeof MsgCursorCells);
+  MsgCursorCellCount = 0;
+  SavedTextSmoothOff = 0;
+  std::memset(VoiceWaitWords, 0, sizeof VoiceWaitWords);
+  std::memset(MsgRects, 0, sizeof MsgRects);
+  std::memset(PageFace, 0, sizeof PageFace);
+  std::memset(VoiceMask, 0, sizeof VoiceMask);
+  std::memset(WindowVoiceMasks, 0, sizeof WindowVoiceMasks);
+  std::memset(SavedVoiceMask, 0, sizeof SavedVoiceMask);
+  VoiceMaskActive = SavedVoiceMaskActive = 0;
+  DefaultCharWaits[0] = DefaultCharWaits[1] = 0;
+  PageRead = ReplayMessageIndex = ReplayWindowCell = 0;
+  ReplayPage = -1;
+  std::memset(StandSlotTable, 0, sizeof StandSlotTable);
+  std::memset(StandKeyTable, 0, sizeof StandKeyTable);
+  std::memset(VoiceCharIds, 0, sizeof VoiceCharIds);
+  std::memset(VoiceCharFlags, 0, sizeof VoiceCharFlags);
+  std::memset(VoiceCharValues, 0, sizeof VoiceCharValues);
+  std::memset(VoiceCharNames, 0, sizeof VoiceCharNames);
+  SeKeyWaitMask = 0;
+  std::memset(SeKeyWaitValues, 0, sizeof SeKeyWaitValues);
 
   CHIPresetTable();
   SNAPreset();

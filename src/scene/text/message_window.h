@@ -34,7 +34,23 @@ struct MessageWindow {
   int32_t penX, penY;  // surface pixels (times the text scale) from the source rectangle's top-left
   int32_t plateSurface;
   char rubyText[8];  // one character and its terminator; empty: no ruby
-  int32_t faceWords[70];
+  // The face block: every field a pair, the value for face set 0, then set 1.
+  int32_t originAdjustX[2], originAdjustY[2];  // line start while the set's face is shown
+  int32_t faceWidth[2], faceHeight[2];
+  int32_t facesPerRow[2];  // below 1: no face
+  int32_t faceAnchorX[2], faceAnchorY[2];
+  int32_t faceTextColour[2];  // negative: the character's colour
+  int32_t faceStyle[2];       // -100 or less: keep
+  int32_t faceBaseWidth[2], faceBaseHeight[2], faceBasePitch[2], faceBaseLineHeight[2];  // negative: keep
+  int32_t faceRubyColour[2];
+  int32_t faceRubyStyle[2];
+  int32_t faceRubyWidth[2], faceRubyHeight[2], faceRubyPitch[2], faceRubyLineHeight[2];
+  int32_t namePlateMode[2];  // bit 7 draw the plate, 6 centre it, 5 fit it
+  int32_t faceClearX[2], faceClearY[2], faceClearW[2], faceClearH[2];  // unscaled; the plate's start and box
+  int32_t plateTextColour[2], plateStyle[2], plateWidth[2], plateHeight[2], platePitch[2], plateLineHeight[2];
+  int32_t plateShadow[2];  // bytes: shadow colour, first and last shadow offset (signed)
+  int32_t faceSurface[2], faceCell[2];  // negative: no face
+  int32_t faceLoaded[2], faceShown[2];  // -1 none
   int32_t showRestAtOnce;
   int32_t waitState;
   int32_t waitIconShown;  // non-zero: the composition draws the wait icon
@@ -51,6 +67,9 @@ static_assert(offsetof(MessageWindow, rubyStyle) == 45 * 4);
 static_assert(offsetof(MessageWindow, originX) == 59 * 4);
 static_assert(offsetof(MessageWindow, penX) == 65 * 4);
 static_assert(offsetof(MessageWindow, rubyText) == 68 * 4);
+static_assert(offsetof(MessageWindow, originAdjustX) == 70 * 4);
+static_assert(offsetof(MessageWindow, faceClearX) == 110 * 4);
+static_assert(offsetof(MessageWindow, faceShown) == 138 * 4);
 static_assert(offsetof(MessageWindow, showRestAtOnce) == 140 * 4);
 #pragma GCC diagnostic pop
 

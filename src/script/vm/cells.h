@@ -13,8 +13,9 @@ inline constexpr int MainTaskId = 1500;
 // 62 32-bit words in a fixed order; the snapshot stores whole records. The
 // drawing fields (dstSurface to colourKey) come first and are what the draw
 // kernels read, as a DrawParamBlock.
-// Code positions (taskPosition, loopPosition, textPosition) are 0 for none,
-// otherwise the byte offset into the module's op table + 1.
+// Code positions (taskPosition, loopPosition) are 0 for none, otherwise the
+// byte offset into the module's op table + 1. textPosition is 0 for none or
+// the offset + 1 into the task's copy of the text MsgOut is typing.
 struct CellRecord : DrawParamBlock {
   int32_t work[4];
   int32_t spare37[2];
@@ -22,7 +23,7 @@ struct CellRecord : DrawParamBlock {
   int32_t taskModule;       // its script slot
   uint32_t taskPosition;    // next op of the task
   int32_t taskSpare;
-  uint32_t textPosition;    // position MsgOut is typing; 0 none
+  uint32_t textPosition;    // offset + 1 into the task's typing text; 0 none
   int32_t msgWindow;        // message-window index 0-31 chosen by "{"
   int32_t waitCounter;      // milliseconds of a wait; typing accumulator
   uint32_t loopPosition;    // label position of Loop

@@ -151,6 +151,14 @@ bool SCRreplayGuard();
 // The task that re-displays a page (a cell number; -1 none), set by the page
 // history commands.
 extern int32_t ReplayTask;
+// The page history's state that the message windows read: the page on show
+// was read before (1) or not (0); the page group's message being re-displayed
+// (-1 none) and the message reached so far; the window cell that "{" uses
+// while a page is re-displayed.
+extern int32_t PageRead;
+extern int32_t ReplayPage;
+extern int32_t ReplayMessageIndex;
+extern int32_t ReplayWindowCell;
 // Scripts run while non-zero; the window's shutdown clears it.
 extern int32_t ScriptsEnabled;
 
