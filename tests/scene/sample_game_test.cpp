@@ -406,7 +406,7 @@ TEST(SampleGameTest, PointerAndKeysShareTheFocus) {
 TEST(SampleGameTest, TheFirstSceneShowsMessagesAndTheirBacklog) {
   constexpr int ScX = 27;
   int firstInk = -1, secondInkEarly = -1, listInk = -1;
-  bool partsShown = false, closedAfter = true;
+  bool partsShown = false, closedAfter = true, reopened = false;
   int32_t total = -1, position = -1, scrolled = -1;
   SampleRun run = runSample(250, [&](int f) {
     auto ink = [](int slot) {
@@ -434,7 +434,8 @@ TEST(SampleGameTest, TheFirstSceneShowsMessagesAndTheirBacklog) {
     tapAt(f, 80, ScZ);
     tapAt(f, 190, ScZ);
     tapAt(f, 200, ScZ);
-    if (f == 210 || f == 217) WheelAccum = 120;
+    if (f == 236) reopened = CellTable[111] && CellTable[111]->shown && RegisterFile[181] == 2;
+    if (f == 210 || f == 217 || f == 232) WheelAccum = 120;
     tapAt(f, 222, ScX);
   });
   ASSERT_TRUE(run.result.started) << run.result.logText();
@@ -447,6 +448,7 @@ TEST(SampleGameTest, TheFirstSceneShowsMessagesAndTheirBacklog) {
   EXPECT_EQ(position, 2);
   EXPECT_EQ(scrolled, 1);
   EXPECT_TRUE(closedAfter);
+  EXPECT_TRUE(reopened);  // again on the last entry
 }
 
 }  // namespace
