@@ -290,6 +290,24 @@ Canvas bars() {
   return c;
 }
 
+// The message window's frame, 760 x 150: a pale plate (the text palettes
+// start black) with a rounded darker border, opaque; the corners outside it
+// are the colour key 0xFF00FF00 and the script makes the frame translucent.
+Canvas msgwin() {
+  Canvas c(760, 150, rgb(0x00FF00));
+  const double r = 14;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 760; ++x) {
+      // Distance outside the rounded rectangle's inner edge.
+      const double dx = std::max(std::abs(x + 0.5 - 380) - (380 - r), 0.0);
+      const double dy = std::max(std::abs(y + 0.5 - 75) - (75 - r), 0.0);
+      const double d = std::hypot(dx, dy) - r;
+      if (d > 0) continue;
+      c.at(x, y) = mix(rgb(0xF4EEF8), rgb(0x6A5A80), std::clamp(d + 3.5, 0.0, 1.0));
+    }
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -299,7 +317,7 @@ int main(int argc, char** argv) {
     Canvas (*make)();
   } pictures[] = {{"title_bg", background}, {"title_moon", moon}, {"title_logo", logo},
                   {"title_star", stars},    {"title_menu", menu},  {"snowflake", snowflake},
-                  {"scene_memory", memory}, {"status_bars", bars}};
+                  {"scene_memory", memory}, {"status_bars", bars}, {"msgwin", msgwin}};
   for (const auto& p : pictures) {
     const std::string path = dir + "/" + p.name + ".png";
     if (!writePng(path, p.make())) {

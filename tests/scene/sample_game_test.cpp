@@ -13,6 +13,7 @@
 
 #include "platform/input/input.h"
 #include "platform/host/input_msgs.h"
+#include "platform/host/main_window.h"
 #include "platform/input/input_live.h"
 #include "scene/cells/composition.h"
 #include "shared/registers.h"
@@ -300,17 +301,19 @@ int highlighted(const FrameView& v) {
 
 TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   // The menu is up from frame 67. Return first only shows the focus on START,
-  // Down moves it to EXIT, Up back to START, and Z then presses START.
-  SampleRun run = runSample(400, [](int f) {
+  // Down moves it to EXIT, Up back to START, and Z then presses START; in
+  // the first scene Z moves on through its three messages.
+  SampleRun run = runSample(440, [](int f) {
     tapAt(f, 71, ScReturn);
     tapAt(f, 74, ScDown);
     tapAt(f, 77, ScUp);
     tapAt(f, 80, ScZ);
+    for (int at : {190, 200, 210}) tapAt(f, at, ScZ);
   });
   ASSERT_TRUE(run.result.started) << run.result.logText();
   EXPECT_EQ(run.result.endFrame, -1);
   EXPECT_TRUE(run.result.boxes.empty());
-  ASSERT_EQ(run.frames.size(), 400u);
+  ASSERT_EQ(run.frames.size(), 440u);
   const std::vector<std::pair<int, int>> focus = {{70, 0}, {71, 0}, {72, 1}, {74, 1}, {75, 2}, {77, 2}, {78, 1}, {80, 1}};
   for (const auto& [frame, want] : focus) EXPECT_EQ(highlighted(run.frames[frame]), want) << "frame " << frame;
   for (int f = 70; f <= 80; ++f) EXPECT_EQ(run.frames[f].shake, 0) << "frame " << f;  // nothing pressed yet
@@ -318,8 +321,9 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   for (int f = 81; f <= 86; ++f) shake.push_back(run.frames[f].shake);
   EXPECT_EQ(shake, (std::vector<int32_t>{4, -4, 4, -4, 0, 0}));
   EXPECT_GE(run.frames[80].skyTone, 250);  // the sky at full tone before
-  // The first scene: the sepia memory fades in from black, later its small
-  // copy shows, then the title comes back with the menu unhighlighted.
+  // The first scene: the sepia memory fades in from black, after the
+  // messages its small copy shows, then the title comes back with the menu
+  // unhighlighted.
   int shownFrom = -1;
   for (int f = 81; f < 120 && shownFrom < 0; ++f)
     if (run.frames[f].memoryTone >= 0) shownFrom = f;
@@ -330,11 +334,12 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   }
   EXPECT_EQ(run.frames[150].memoryTone, 255);
   EXPECT_FALSE(run.frames[150].keepsake);
-  EXPECT_TRUE(run.frames[200].keepsake);
-  EXPECT_EQ(run.frames[320].memoryTone, -1);
-  EXPECT_FALSE(run.frames[320].keepsake);
-  EXPECT_LT(run.frames[320].skyTone, 255);  // fading in again
-  EXPECT_EQ(highlighted(run.frames[399]), 0);
+  EXPECT_FALSE(run.frames[205].keepsake);  // a message still waits
+  EXPECT_TRUE(run.frames[240].keepsake);
+  EXPECT_EQ(run.frames[360].memoryTone, -1);
+  EXPECT_FALSE(run.frames[360].keepsake);
+  EXPECT_LT(run.frames[360].skyTone, 255);  // fading in again
+  EXPECT_EQ(highlighted(run.frames[439]), 0);
 }
 
 TEST(SampleGameTest, KeysAloneQuit) {
@@ -393,6 +398,57 @@ TEST(SampleGameTest, PointerAndKeysShareTheFocus) {
   EXPECT_EQ(highlighted(held.frames[79]), 0);
   EXPECT_EQ(held.result.endFrame, -1);
   for (int f = 60; f < 90; ++f) EXPECT_EQ(held.frames[f].shake, 0) << "frame " << f;
+}
+
+// The first scene's messages, reached with START by the keys: each waits for
+// a fresh press of button 4; wheel up opens the backlog of those shown so
+// far, cancel (X) closes it.
+TEST(SampleGameTest, TheFirstSceneShowsMessagesAndTheirBacklog) {
+  constexpr int ScX = 27;
+  int firstInk = -1, secondInkEarly = -1, listInk = -1;
+  bool partsShown = false, closedAfter = true, reopened = false;
+  int32_t total = -1, position = -1, scrolled = -1;
+  SampleRun run = runSample(250, [&](int f) {
+    auto ink = [](int slot) {
+      int n = 0;
+      if (SURFget(slot))
+        for (uint32_t p : TESTpixels(slot)) n += (p & 0xFFFFFF) != 0x00FF00;
+      return n;
+    };
+    if (f == 185) {
+      firstInk = ink(53);
+      secondInkEarly = ink(54);
+    }
+    if (f == 215) {
+      partsShown = true;
+      for (int c : {106, 107, 108, 109, 110, 111}) partsShown = partsShown && CellTable[c] && CellTable[c]->shown;
+      total = RegisterFile[180];
+      position = RegisterFile[181];
+      listInk = 0;  // the entries printed on the backlog's plate
+      for (uint32_t p : TESTpixels(56)) listInk += (p & 0xFFFFFF) != 0xF4EEF8;
+    }
+    if (f == 219) scrolled = RegisterFile[181];
+    if (f == 226)
+      for (int c : {106, 107, 108, 109, 110, 111}) closedAfter = closedAfter && !(CellTable[c] && CellTable[c]->shown);
+    tapAt(f, 71, ScReturn);
+    tapAt(f, 80, ScZ);
+    tapAt(f, 190, ScZ);
+    tapAt(f, 200, ScZ);
+    if (f == 236) reopened = CellTable[111] && CellTable[111]->shown && RegisterFile[181] == 2;
+    if (f == 210 || f == 217 || f == 232) WheelAccum = 120;
+    tapAt(f, 222, ScX);
+  });
+  ASSERT_TRUE(run.result.started) << run.result.logText();
+  EXPECT_TRUE(run.result.boxes.empty());
+  EXPECT_GT(firstInk, 200);
+  EXPECT_EQ(secondInkEarly, 0);
+  EXPECT_TRUE(partsShown);
+  EXPECT_GT(listInk, 600);
+  EXPECT_EQ(total, 3);
+  EXPECT_EQ(position, 2);
+  EXPECT_EQ(scrolled, 1);
+  EXPECT_TRUE(closedAfter);
+  EXPECT_TRUE(reopened);  // again on the last entry
 }
 
 }  // namespace
