@@ -2,6 +2,7 @@
 // The assembled command table: the script machine's rows carry its own
 // handlers; the modules above it hand theirs over by command name.
 #include "app/hooks.h"
+#include "game/adventure/commands.h"
 #include "scene/cells/commands.h"
 #include "scene/effects/commands.h"
 #include "scene/tables/table_cmds.h"
@@ -9,5 +10,6 @@
 int APPassembleCommands() {
   return SCRinstallHandlers(SceneCommandRows, SceneCommandRowCount) +
          SCRinstallHandlers(TableCommandRows, TableCommandRowCount) +
-         SCRinstallHandlers(EffectCommandRows, EffectCommandRowCount);
+         SCRinstallHandlers(EffectCommandRows, EffectCommandRowCount) +
+         SCRinstallHandlers(AdventureCommandRows, AdventureCommandRowCount);
 }
