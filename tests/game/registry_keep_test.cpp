@@ -6,11 +6,13 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "game/adventure/file_registry.h"
 #include "game/adventure/keep_lists.h"
 #include "platform/display/surfaces.h"
+#include "support/picture_writer.h"
 #include "support/script_harness.h"
 
 namespace {
@@ -156,6 +158,29 @@ TEST(KeepListsTest, ASurfaceResetEmptiesTheEntryLog) {
   EXPECT_EQ(SurfRestoreLog[0].word0 | SurfRestoreLog[0].flags, 0u);
   EXPECT_EQ(SurfRestoreFileIds[0], 0u);
   EXPECT_EQ(SurfRestoreFileIds[SurfRestoreDepth], 8u);
+}
+
+}  // namespace
+
+namespace {
+
+// The loader's thread reads the surface list and the registry when it
+// publishes a background load; the commands change them with it paused.
+TEST(KeepListsLoaderTest, ListsAndRegistryChangeWhileLoadsAreInFlight) {
+  const std::vector<uint8_t> png = PNGTfromPixels(4, 2, std::vector<uint32_t>(8, 0xFF336699u));
+  ScriptRunOptions o;
+  o.frames = 30;
+  const ScriptRunResult r = TESTrunScripts(
+      {{"_system.zjs", ":main\nSAsyncCtrl 1, -1\n:loop\nISurfSet 5\nIFileSet 3, \"pic.png\"\n"
+                       "LoadPic 5, \"pic\", 0x10000\nLoadPic 6, \"pic\", 0x10000\nISurfSet 6\nISSurfSet 6\n"
+                       "Wait 1\nISurfReset -1\nIFileReset -1\nISSurfReset -1\nIFileSet 3, \"pic.png\"\n"
+                       "@100 = @100 + 1\nJump \"loop\"\n"},
+       {"Graph/pic.png", std::string(png.begin(), png.end())}},
+      o);
+  ASSERT_TRUE(r.started) << r.logText();
+  EXPECT_GT(r.reg(100), 5);
+  EXPECT_GE(SurfRestoreCount, 0);
+  EXPECT_LE(SurfRestoreCount, 2);
 }
 
 }  // namespace
