@@ -77,7 +77,7 @@ fi
 stage "thread: configure and build"
 cmake -S . -B build/test-tsan "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DQARN_SANITIZE=thread -DQARN_BENCH=OFF >/dev/null
-cmake --build build/test-tsan -j"$JOBS" --target platform_tests scene_tests
+cmake --build build/test-tsan -j"$JOBS" --target platform_tests scene_tests game_tests
 stage_end "thread: build"
 stage "thread: sound, movie, launch, picture loader and cache tests"
 sound='Dsl*:Ogg*:StreamBuffer*:Wave*:*RealTimeSound*'
@@ -87,6 +87,7 @@ pictures='LoaderThread*:PictureLoad*:PictureBlend*:PictureCache*'
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 build/test-tsan/tests/platform_tests --gtest_filter="$sound:$movie:$launch:$pictures:*Cache*"
 build/test-tsan/tests/scene_tests --gtest_filter='SurfaceCommands*:*Cache*'
+build/test-tsan/tests/game_tests --gtest_filter='KeepListsLoader*'
 stage_end "thread: tests"
 if [ "$fuzz_findings" = 1 ]; then
   echo "== all test passes finished, but a fuzz target found a fault (see above)"

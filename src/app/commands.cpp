@@ -2,6 +2,7 @@
 // The assembled command table: the script machine's rows carry its own
 // handlers; the modules above it hand theirs over by command name.
 #include "app/hooks.h"
+#include "game/adventure/commands.h"
 #include "game/simulation/commands.h"
 #include "scene/cells/commands.h"
 #include "scene/effects/commands.h"
@@ -13,5 +14,6 @@ int APPassembleCommands() {
          SCRinstallHandlers(TableCommandRows, TableCommandRowCount) +
          SCRinstallHandlers(EffectCommandRows, EffectCommandRowCount) +
          SCRinstallHandlers(MessageCommandRows, MessageCommandRowCount) +
+         SCRinstallHandlers(AdventureCommandRows, AdventureCommandRowCount) +
          SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount);
 }

@@ -1,48 +1,15 @@
 // The game layer: the adventure and simulation systems.
-// Stand-ins for the game systems that are not built yet. The global data
-// keeps its 3200 flags and 400 values in memory; nothing is written to disk.
-// Each later part deletes its block here when it lands.
+// Stand-ins for the game systems that are not built yet. Each later part
+// deletes its block here when it lands.
 #include <cstring>
 
 #include "game/adventure/cursor.h"
-#include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/snapshot_block.h"
-#include "platform/display/scenario_files.h"
 #include "platform/sound/sound_class.h"
 #include "game/adventure/sound_cmds.h"
-#include "platform/display/surf_keep.h"
 #include "game/adventure/syscmd.h"
 #include "shared/calllog.h"
-
-// ---- global data ----
-namespace {
-uint32_t GlobalFlagWords[GlobalFlagCount / 32];
-int32_t GlobalValues[GlobalValueCount];
-}  // namespace
-int32_t GlobalSaveEnabled;
-
-int SAVgetGlobalFlag(int n) {
-  if (n < 0 || n >= GlobalFlagCount) return 0;
-  return (GlobalFlagWords[n / 32] >> (n % 32)) & 1;
-}
-void SAVsetGlobalFlag(int n) {
-  CALLrecord("SAVsetGlobalFlag(%d)", n);
-  if (n >= 0 && n < GlobalFlagCount) GlobalFlagWords[n / 32] |= 1u << (n % 32);
-}
-void SAVclearGlobalFlag(int n) {
-  CALLrecord("SAVclearGlobalFlag(%d)", n);
-  if (n >= 0 && n < GlobalFlagCount) GlobalFlagWords[n / 32] &= ~(1u << (n % 32));
-}
-int32_t SAVgetGlobalValue(int n) { return n >= 0 && n < GlobalValueCount ? GlobalValues[n] : 0; }
-void SAVsetGlobalValue(int n, int32_t value) {
-  CALLrecord("SAVsetGlobalValue(%d,%d)", n, value);
-  if (n >= 0 && n < GlobalValueCount) GlobalValues[n] = value;
-}
-int SAVreadGlobal() {
-  CALLrecord("SAVreadGlobal");
-  return 0;
-}
 
 // ---- pages and play modes ----
 int32_t PageEndBreak;

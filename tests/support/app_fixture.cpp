@@ -6,7 +6,9 @@
 #include "app/runner.h"
 #include "app/window.h"
 #include "game/adventure/cursor.h"
+#include "game/adventure/file_registry.h"
 #include "game/adventure/globaldata.h"
+#include "game/adventure/keep_lists.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/syscmd.h"
 #include "game/simulation/params.h"
@@ -22,10 +24,20 @@ namespace {
 // The game systems, the scene, the runner and the window as at process
 // start, and the hook tables as the start-up fills them.
 void resetApp() {
-  for (int i = 0; i < GlobalFlagCount; ++i)
-    if (SAVgetGlobalFlag(i)) SAVclearGlobalFlag(i);
-  for (int i = 0; i < GlobalValueCount; ++i)
-    if (SAVgetGlobalValue(i)) SAVsetGlobalValue(i, 0);
+  GlobalSaveEnabled = 0;
+  std::memset(GlobalFlags, 0, sizeof GlobalFlags);
+  std::memset(GlobalValues, 0, sizeof GlobalValues);
+  std::memset(PageReadBits, 0, sizeof PageReadBits);
+  std::memset(SelectionTable, 0, sizeof SelectionTable);
+  std::memset(ScenarioFileIds, 0, sizeof ScenarioFileIds);
+  std::memset(ScenarioFileNames, 0, sizeof ScenarioFileNames);
+  std::memset(ScenarioFileValues, 0, sizeof ScenarioFileValues);
+  std::memset(ScenarioFileStrings, 0, sizeof ScenarioFileStrings);
+  SurfRestoreCount = SurfKeepCount = CellRestoreCount = CellKeepCount = 0;
+  std::memset(SurfRestoreList, 0, sizeof SurfRestoreList);
+  std::memset(SurfKeepList, 0, sizeof SurfKeepList);
+  std::memset(CellRestoreList, 0, sizeof CellRestoreList);
+  std::memset(CellKeepList, 0, sizeof CellKeepList);
   AppActive = 0;
   QuitPending = 0;
   EdgeClearRearm = 1;

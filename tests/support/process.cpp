@@ -16,6 +16,11 @@ extern char** environ;
 
 ProcessResult TESTrun(const std::string& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env, int timeoutSeconds) {
+  return TESTrunKilledAfter(program, args, env, timeoutSeconds * 1000);
+}
+
+ProcessResult TESTrunKilledAfter(const std::string& program, const std::vector<std::string>& args,
+                                 const std::map<std::string, std::string>& env, int killAfterMs) {
   std::vector<std::string> envStrings;
   for (char** e = environ; *e; ++e) {
     std::string s = *e;
@@ -49,14 +54,14 @@ ProcessResult TESTrun(const std::string& program, const std::vector<std::string>
     _exit(127);
   }
   int st = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(killAfterMs);
   while (waitpid(pid, &st, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &st, 0);
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   close(errFd);

@@ -15,6 +15,10 @@ struct ProcessResult {
 ProcessResult TESTrun(const std::string& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env, int timeoutSeconds = 120);
 
+// The same, killed with SIGKILL once `killAfterMs` have passed.
+ProcessResult TESTrunKilledAfter(const std::string& program, const std::vector<std::string>& args,
+                                 const std::map<std::string, std::string>& env, int killAfterMs);
+
 std::string TESTreadFile(const std::string& path);
 
 // The settings of a reproducible headless run whose runtime and data folders

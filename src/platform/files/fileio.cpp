@@ -531,6 +531,18 @@ int FILEsave(const char* name, const void* data, uint32_t size) {
   return 1;
 }
 
+int FILErename(const char* from, const char* to) {
+  constexpr int use = HostPathWrite | HostPathAllowMissing | HostPathReplace;
+  std::string source, target;
+  if (!from || !to || FILEhostPath(from, HostPathWrite | HostPathReplace, &source) != HostPathFound ||
+      FILEhostPath(to, use, &target) == HostPathInvalid || isFolder(source) || isFolder(target))
+    return 0;
+  if (rename(source.c_str(), target.c_str()) != 0) return 0;
+  const size_t slash = target.rfind('/');
+  FILEnoteCreated(target.substr(0, slash), target.substr(slash + 1));
+  return 1;
+}
+
 void* MEMrealloc(void*, uint32_t flags, void* block, uint32_t oldSize, uint32_t newSize) {
   if (flags & 0x10) {
     // In place only: within what the allocator already gave the block.

@@ -51,6 +51,8 @@ void FBXreadToA(const char* name, int searchArchives, int tryAlternate, int show
 void FILEfree(void* block);
 // Writes the whole file through a temporary file and a rename; 1 or 0.
 int FILEsave(const char* name, const void* data, uint32_t size);
+// Renames a disk file of the writable folder (replacing `to`); 1 or 0.
+int FILErename(const char* from, const char* to);
 void* MEMrealloc(void* heap, uint32_t flags, void* block, uint32_t oldSize, uint32_t newSize);
 
 // Opens a disk file (no archives) relative to CurrentFolder, then AltFolder

@@ -1,0 +1,30 @@
+// Execution handlers of the adventure commands: the global data, the
+// scenario file registry and the keep lists. The start-up puts them into the
+// command table from AdventureCommandRows.
+#pragma once
+#include "script/command_table.h"
+#include "script/vm/vm.h"
+
+void EXEISaveGbl(ArgFrame* frame);
+void EXEILoadGbl(ArgFrame* frame);
+void EXEIGblFlgGet(ArgFrame* frame);
+void EXEIGblFlgSet(ArgFrame* frame);
+void EXEIGblFlgMsk(ArgFrame* frame);
+void EXEIGblValGet(ArgFrame* frame);
+void EXEIGblValSet(ArgFrame* frame);
+void EXEIFileSet(ArgFrame* frame);
+void EXEIFileNum(ArgFrame* frame);
+void EXEIFileVal(ArgFrame* frame);
+void EXEIFileStr(ArgFrame* frame);
+void EXEIFileReset(ArgFrame* frame);
+void EXEISurfSet(ArgFrame* frame);
+void EXEISurfReset(ArgFrame* frame);
+void EXEISSurfSet(ArgFrame* frame);
+void EXEISSurfReset(ArgFrame* frame);
+void EXEIChrSet(ArgFrame* frame);
+void EXEIChrReset(ArgFrame* frame);
+void EXEISChrSet(ArgFrame* frame);
+void EXEISChrReset(ArgFrame* frame);
+
+extern const CommandHandlerRow AdventureCommandRows[];
+extern const int AdventureCommandRowCount;
