@@ -190,15 +190,9 @@ void pixmanBench(benchmark::State& state, Case c) {
 }
 
 const int kRegistered = [] {
-  for (int c = MapStill; c <= WavePixel; ++c) {
-    benchmark::RegisterBenchmark(("pixman/" + std::string(kCaseNames[c])).c_str(),
-                                 [c](benchmark::State& s) { pixmanBench(s, static_cast<Case>(c)); })
-        ->Unit(benchmark::kMillisecond);
-    for (const auto& [path, name] : kbench::paths())
-      benchmark::RegisterBenchmark(("kernel/" + std::string(kCaseNames[c]) + "/" + name).c_str(),
-                                   [c, path = path](benchmark::State& s) { kernelBench(s, static_cast<Case>(c), path); })
-          ->Unit(benchmark::kMillisecond);
-  }
+  kbench::registerCases(
+      MapStill, WavePixel, kCaseNames, [](benchmark::State& s, int c) { pixmanBench(s, static_cast<Case>(c)); },
+      [](benchmark::State& s, int c, DrawPath path) { kernelBench(s, static_cast<Case>(c), path); });
   return 0;
 }();
 

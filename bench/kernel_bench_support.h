@@ -9,6 +9,7 @@
 #include <chrono>
 #include <initializer_list>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,21 @@ inline void reportRatio(benchmark::State& state, double ms, double pixmanMs) {
   state.counters["frame_ms"] = ms;
   state.counters["pixman_ms"] = pixmanMs;
   state.counters["ratio"] = pixmanMs > 0 ? ms / pixmanMs : 0.0;
+}
+
+// Registers "pixman/<case>" and "kernel/<case>/<path>" for cases first to
+// last, named by names[case].
+template <typename PixmanFn, typename KernelFn>
+void registerCases(int first, int last, const char* const* names, PixmanFn pixman, KernelFn kernel) {
+  for (int c = first; c <= last; ++c) {
+    benchmark::RegisterBenchmark(("pixman/" + std::string(names[c])).c_str(),
+                                 [=](benchmark::State& s) { pixman(s, c); })
+        ->Unit(benchmark::kMillisecond);
+    for (const auto& [path, name] : paths())
+      benchmark::RegisterBenchmark(("kernel/" + std::string(names[c]) + "/" + name).c_str(),
+                                   [=, path = path](benchmark::State& s) { kernel(s, c, path); })
+          ->Unit(benchmark::kMillisecond);
+  }
 }
 
 }  // namespace kbench
