@@ -88,6 +88,17 @@ void applyPicture(CellRecord* cell, const int32_t* f) {
   cell->anchorY = s->height / 2;
 }
 
+// A picture particle's cell: taken from the emitter's range, showing the
+// particle picture, drawn with the picture's own alpha.
+CellRecord* takePictureCell(ChipRecord* p) {
+  CellRecord* c = takeCell(p);
+  if (!c) return nullptr;
+  applyPicture(c, p->f);
+  c->alphaMode = 2;
+  c->alpha = 255;
+  return c;
+}
+
 int32_t lineParam(int32_t record, int n) { return DRAWsetExtParam(record, n, 0, 255); }
 
 // Positive world coordinates and box tests.
@@ -247,12 +258,9 @@ int32_t CHIPproject(ChipRecord* record) {
 }
 
 int CHIPinitSprite(ChipRecord* p) {
-  CellRecord* c = takeCell(p);
+  CellRecord* c = takePictureCell(p);
   if (!c) return 0;
   int32_t* f = p->f;
-  applyPicture(c, f);
-  c->alphaMode = 2;
-  c->alpha = 255;
   f[48] = draw(65536);
   worldFromPosition(f);
   const int32_t depth = CHIPproject(p);
@@ -286,12 +294,9 @@ int CHIPinitStreak(ChipRecord* p) {
 }
 
 int CHIPinitScatter(ChipRecord* p) {
-  CellRecord* c = takeCell(p);
+  CellRecord* c = takePictureCell(p);
   if (!c) return 0;
   int32_t* f = p->f;
-  applyPicture(c, f);
-  c->alphaMode = 2;
-  c->alpha = 255;
   f[48] = draw(65536);
   const uint32_t s = magnitude(f[57]);
   f[56] = static_cast<int32_t>((int64_t{RNDfast(s)} * MTHcos(f[48]) * 2) >> 16);
