@@ -3,6 +3,7 @@
 #include "shared/calllog.h"
 #include "scene/cells/composition.h"
 #include "scene/stand/stand.h"
+#include "scene/sound/pcm_channels.h"
 #include "scene/text/speakers.h"
 
 // ---- the adventure's character table and voice waits ----
@@ -12,6 +13,16 @@ int32_t VoiceCharValues[VoiceCharCount][4];
 char VoiceCharNames[VoiceCharCount][VoiceCharNameCount][VoiceCharNameBytes];
 uint32_t SeKeyWaitMask;
 int32_t SeKeyWaitValues[VoiceSlotCount];
+
+// ---- sound front end (PCM channels) ----
+int32_t SNDplayPcm(const char* name, int channel, int loopStart, int loopEnd, int left, int right) {
+  CALLrecord("SNDplayPcm(%s,%d,%d,%d,%d,%d)", name ? name : "", channel, loopStart, loopEnd, left, right);
+  return CALLresult("SNDplayPcm", 0);
+}
+int32_t SNDstopPcm(int channel) {
+  CALLrecord("SNDstopPcm(%d)", channel);
+  return 0;
+}
 
 // ---- stand pictures ----
 StandSlot StandSlotTable[StandSlotCount];

@@ -1,6 +1,7 @@
 // Stand-ins for the script engine's parts that are not built yet; each later
 // part deletes its block here when it lands.
 
+#include "script/vm/page_words.h"
 #include "script/vm/vm.h"
 
 // ---- pages (the page history and its re-display) ----
@@ -8,3 +9,13 @@ int32_t PageRead;
 int32_t ReplayPage = -1;
 int32_t ReplayMessageIndex;
 int32_t ReplayWindowCell;
+int32_t CurrentPage = -1;
+int32_t PageKind;
+int32_t PageStartOffset;
+uint32_t PageHistory[PageHistorySize];
+uint8_t PageHistoryMarks[PageHistorySize];
+int32_t HistoryCount;
+int32_t HistoryCursor;
+uint32_t PageArgs[PageCount];
+int32_t PageTextState = 1;
+int32_t ReplayPageGroup;
