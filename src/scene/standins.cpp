@@ -3,7 +3,9 @@
 #include "shared/calllog.h"
 #include "scene/cells/composition.h"
 #include "scene/stand/stand.h"
+#include "scene/sound/music.h"
 #include "scene/sound/pcm_channels.h"
+#include "scene/text/faces.h"
 #include "scene/text/speakers.h"
 
 // ---- the adventure's character table and voice waits ----
@@ -23,6 +25,24 @@ int32_t SNDstopPcm(int channel) {
   CALLrecord("SNDstopPcm(%d)", channel);
   return 0;
 }
+
+// ---- sound front end (music link and class volumes) ----
+MusicLinkRecord MusicLink;
+int32_t SNDsetSeVolume(int left, int right) {
+  CALLrecord("SNDsetSeVolume(%d,%d)", left, right);
+  return 1;
+}
+int32_t SNDsetVoiceVolume(int left, int right) {
+  CALLrecord("SNDsetVoiceVolume(%d,%d)", left, right);
+  return 1;
+}
+int32_t SNDsetBgmVolume(int left, int right) {
+  CALLrecord("SNDsetBgmVolume(%d,%d)", left, right);
+  return 1;
+}
+
+// ---- message-text faces ----
+int32_t FaceConvTable[FaceConvWords];
 
 // ---- stand pictures ----
 StandSlot StandSlotTable[StandSlotCount];
