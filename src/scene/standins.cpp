@@ -15,6 +15,7 @@ int32_t VoiceCharValues[VoiceCharCount][4];
 char VoiceCharNames[VoiceCharCount][VoiceCharNameCount][VoiceCharNameBytes];
 uint32_t SeKeyWaitMask;
 int32_t SeKeyWaitValues[VoiceSlotCount];
+int32_t VoiceSettings[VoiceSlotCount];
 
 // ---- sound front end (PCM channels) ----
 int32_t SNDplayPcm(const char* name, int channel, int loopStart, int loopEnd, int left, int right) {

@@ -14,3 +14,5 @@ extern char VoiceCharNames[VoiceCharCount][VoiceCharNameCount][VoiceCharNameByte
 inline constexpr int VoiceSlotCount = 4;
 extern uint32_t SeKeyWaitMask;
 extern int32_t SeKeyWaitValues[VoiceSlotCount];
+// The cell of each voice slot 0-3, whose script a new voice in that slot stops.
+extern int32_t VoiceSettings[VoiceSlotCount];
