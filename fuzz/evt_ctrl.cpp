@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "command_input.h"
 #include "game/simulation/commands.h"
 #include "game/simulation/events.h"
-#include "script/script_op.h"
-#include "script/vm/vm.h"
 #include "shared/fast_random.h"
 #include "shared/registers.h"
 
@@ -18,24 +17,6 @@ constexpr int32_t Codes[] = {0,    1,    2,    3,    4,    0x10, 0x11, 0x12, 0x1
                              0x19, 0x1c, 0x1d, 0x1f, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x30,
                              0x31, 0x32, 0x33, 0x40, 0x41, 0x42, 0xf0, 0xf1, 0xf2, 0xf8};
 constexpr int CodeCount = static_cast<int>(sizeof Codes / sizeof Codes[0]);
-
-struct Input {
-  const uint8_t* p;
-  const uint8_t* end;
-  bool more() const { return p < end; }
-  uint8_t byte() { return p < end ? *p++ : 0; }
-  int32_t word() {
-    uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(byte()) << (8 * k);
-    return static_cast<int32_t>(v);
-  }
-};
-
-void runCommand(const std::vector<int32_t>& args) {
-  for (size_t k = 0; k < args.size(); ++k) ValueStack.entries[k] = SCRmakeOperand(OpInt, static_cast<uint32_t>(args[k]));
-  ArgFrame frame{0, static_cast<int>(args.size()), 0, 0, 0};
-  EXEEvtCtrl(&frame);
-}
 
 bool validDate(const SysTime& d) {
   return d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= CALdaysInMonth(d) &&
@@ -54,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EVTclearList(-1);
   // The reset opens the planner; once is enough, the tables clear each time.
   static bool opened = false;
-  if (!opened) runCommand({0});
+  if (!opened) FUZZrunCommand(EXEEvtCtrl, {0});
   opened = true;
   EVTresetTables();
   // Each rebuild computes lunisolar dates (the cost of a run): a few per input.
   int rebuilds = 0;
-  Input in{data, data + size};
+  FuzzInput in{data, data + size};
   for (int ops = 0; in.more() && ops < 128; ++ops) {
     switch (in.byte() % 3) {
       case 0: {
@@ -68,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         args[0] = (c & 0x80) ? in.word() : Codes[c % CodeCount];
         for (size_t k = 1; k < args.size(); ++k) args[k] = in.word();
         if ((args[0] == 0 || args[0] == 0x40 || args[0] == 0x41) && ++rebuilds > 3) break;
-        runCommand(args);
+        FUZZrunCommand(EXEEvtCtrl, args);
         break;
       }
       case 1: {
@@ -85,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     if (EventPlan.days && (!validDate(EventPlan.days[0].date) || !validDate(EventPlan.today.date))) std::abort();
   }
-  if (!EventPlan.days) runCommand({0});
+  if (!EventPlan.days) FUZZrunCommand(EXEEvtCtrl, {0});
   EVTclearList(-1);
   REGclearAll();
   return 0;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "calendar_fixture.h"
 #include "game/simulation/calendar.h"
 #include "game/simulation/lunar.h"
 
@@ -11,24 +12,12 @@ namespace {
 
 using namespace std::chrono;
 
-SysTime dateOf(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  SysTime t{};
-  t.year = static_cast<uint16_t>(y);
-  t.month = static_cast<uint16_t>(m);
-  t.day = static_cast<uint16_t>(d);
-  t.hour = static_cast<uint16_t>(h);
-  t.minute = static_cast<uint16_t>(mi);
-  t.second = static_cast<uint16_t>(s);
-  t.milliseconds = static_cast<uint16_t>(ms);
-  return t;
-}
-
 TEST(CalendarDates, EveryDayAgreesWithChrono) {
   const sys_days first = year{1} / January / 1, last = year{9999} / December / 31;
   const sys_days j2000 = year{2000} / January / 1;
   for (sys_days day = first; day <= last; day += days{1}) {
     const year_month_day ymd{day};
-    SysTime t = dateOf(int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
+    SysTime t = TESTrawDate(int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
     const int number = static_cast<int>((day - first).count()) + 1;
     const unsigned wday = std::chrono::weekday{day}.c_encoding();
     ASSERT_EQ(CALdayNumber(t), number) << int(ymd.year()) << "-" << unsigned(ymd.month());
@@ -36,7 +25,7 @@ TEST(CalendarDates, EveryDayAgreesWithChrono) {
     t.dayOfWeek = static_cast<uint16_t>(wday);
     const double jd = CALjulianDay(t);
     ASSERT_EQ(jd, 2451544.0 + static_cast<double>((day - j2000).count()));
-    SysTime back = dateOf(0, 0, 0);
+    SysTime back = TESTrawDate(0, 0, 0);
     CALfromJulian(jd, &back);
     ASSERT_TRUE(back.year == t.year && back.month == t.month && back.day == t.day && back.hour == 0)
         << int(ymd.year()) << "-" << unsigned(ymd.month()) << "-" << unsigned(ymd.day());
@@ -50,15 +39,15 @@ TEST(CalendarDates, EveryDayAgreesWithChrono) {
                   moved.dayOfWeek == weekday{sys_days{want}}.c_encoding());
     }
   }
-  EXPECT_EQ(CALdayNumber(dateOf(1, 1, 1)), 1);
+  EXPECT_EQ(CALdayNumber(TESTrawDate(1, 1, 1)), 1);
 }
 
 TEST(CalendarDates, FebruaryLengths) {
   const struct {
     int year, days;
   } cases[] = {{2000, 29}, {2004, 29}, {1900, 28}, {2005, 28}};
-  for (const auto& c : cases) EXPECT_EQ(CALdaysInMonth(dateOf(c.year, 2, 1)), c.days) << c.year;
-  EXPECT_EQ(CALdaysInMonth(dateOf(2005, 13, 1)), 0);  // never read past the table
+  for (const auto& c : cases) EXPECT_EQ(CALdaysInMonth(TESTrawDate(c.year, 2, 1)), c.days) << c.year;
+  EXPECT_EQ(CALdaysInMonth(TESTrawDate(2005, 13, 1)), 0);  // never read past the table
 }
 
 TEST(CalendarDates, NormalizeCarriesEveryField) {
@@ -66,16 +55,16 @@ TEST(CalendarDates, NormalizeCarriesEveryField) {
     SysTime in;
     SysTime want;  // weekday checked against chrono
   } cases[] = {
-      {dateOf(2005, 13, 1), dateOf(2006, 1, 1)},
-      {dateOf(2005, 3, 0), dateOf(2005, 2, 28)},
-      {dateOf(2005, 1, 1, 24), dateOf(2005, 1, 2)},
-      {dateOf(2005, 1, 1, 0, 0xFFFF), dateOf(2004, 12, 31, 23, 59)},  // minute -1
-      {dateOf(2005, 3, 1, 0, 0, 0, 0xFFFF), dateOf(2005, 2, 28, 23, 59, 59, 999)},
-      {dateOf(2005, 0, 1), dateOf(2004, 12, 1)},
-      {dateOf(0, 5, 5, 5), dateOf(1, 1, 1)},
-      {dateOf(10000, 1, 1), dateOf(9999, 12, 31, 23, 59, 59, 999)},
-      {dateOf(2000, 1, 40000), SysTime{}},  // day 40000 reads as -25536
-      {dateOf(2005, 3, 15, 0, 0x7FFF), dateOf(2005, 4, 6, 18, 7)},
+      {TESTrawDate(2005, 13, 1), TESTrawDate(2006, 1, 1)},
+      {TESTrawDate(2005, 3, 0), TESTrawDate(2005, 2, 28)},
+      {TESTrawDate(2005, 1, 1, 24), TESTrawDate(2005, 1, 2)},
+      {TESTrawDate(2005, 1, 1, 0, 0xFFFF), TESTrawDate(2004, 12, 31, 23, 59)},  // minute -1
+      {TESTrawDate(2005, 3, 1, 0, 0, 0, 0xFFFF), TESTrawDate(2005, 2, 28, 23, 59, 59, 999)},
+      {TESTrawDate(2005, 0, 1), TESTrawDate(2004, 12, 1)},
+      {TESTrawDate(0, 5, 5, 5), TESTrawDate(1, 1, 1)},
+      {TESTrawDate(10000, 1, 1), TESTrawDate(9999, 12, 31, 23, 59, 59, 999)},
+      {TESTrawDate(2000, 1, 40000), SysTime{}},  // day 40000 reads as -25536
+      {TESTrawDate(2005, 3, 15, 0, 0x7FFF), TESTrawDate(2005, 4, 6, 18, 7)},
   };
   for (const auto& c : cases) {
     SysTime t = c.in;
@@ -84,7 +73,7 @@ TEST(CalendarDates, NormalizeCarriesEveryField) {
     if (want.year == 0) {
       const sys_days d = sys_days{year{2000} / January / 1} + days{-25536 - 1};
       const year_month_day ymd{d};
-      want = dateOf(int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
+      want = TESTrawDate(int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
     }
     const sys_days wd = year{want.year} / want.month / want.day;
     EXPECT_TRUE(t.year == want.year && t.month == want.month && t.day == want.day && t.hour == want.hour &&
@@ -112,7 +101,7 @@ TEST(CalendarDates, WideShiftsNeverWrapAField) {
       {-int64_t{2000000000}, 0, 1, 1, 1, 0, 0},
   };
   for (const auto& c : cases) {
-    SysTime t = dateOf(2005, 3, 15);
+    SysTime t = TESTrawDate(2005, 3, 15);
     CALnormalizeShifted(&t, c.days, c.minutes);
     EXPECT_TRUE(t.year == c.y && t.month == c.m && t.day == c.d && t.hour == c.h && t.minute == c.mi)
         << c.days << "/" << c.minutes << " gave " << t.year << "-" << t.month << "-" << t.day;

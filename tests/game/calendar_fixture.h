@@ -1,9 +1,30 @@
-// Schedule files for the calendar tests: the national holidays of 2003-2006
-// with their rules, in CP932 with the Japanese names quoted.
+// Dates and schedule files for the calendar tests: the national holidays of
+// 2003-2006 with their rules, in CP932 with the Japanese names quoted.
 #pragma once
 #include <string>
 
+#include "game/simulation/calendar.h"
 #include "shared/cp932.h"
+
+// A date as given, fields not carried and the weekday 0.
+inline SysTime TESTrawDate(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+  SysTime t{};
+  t.year = static_cast<uint16_t>(y);
+  t.month = static_cast<uint16_t>(m);
+  t.day = static_cast<uint16_t>(d);
+  t.hour = static_cast<uint16_t>(h);
+  t.minute = static_cast<uint16_t>(mi);
+  t.second = static_cast<uint16_t>(s);
+  t.milliseconds = static_cast<uint16_t>(ms);
+  return t;
+}
+
+// The same carried into range, with its weekday.
+inline SysTime TESTdate(int y, int m, int d, int h = 0, int mi = 0) {
+  SysTime t = TESTrawDate(y, m, d, h, mi);
+  CALnormalize(&t);
+  return t;
+}
 
 inline std::string TESTholidaySchedule() {
   std::string t = "// every Sunday\n0x400030, 2005, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, Sunday, \"日曜日\"\n";

@@ -5,21 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "calendar_fixture.h"
 #include "game/simulation/calendar.h"
 #include "game/simulation/planner.h"
 
 namespace {
-
-SysTime dateOf(int y, int m, int d, int h = 0, int mi = 0) {
-  SysTime t{};
-  t.year = static_cast<uint16_t>(y);
-  t.month = static_cast<uint16_t>(m);
-  t.day = static_cast<uint16_t>(d);
-  t.hour = static_cast<uint16_t>(h);
-  t.minute = static_cast<uint16_t>(mi);
-  CALnormalize(&t);
-  return t;
-}
 
 PlanEntry entryOf(uint32_t kind, SysTime date) {
   PlanEntry e{};
@@ -54,7 +44,7 @@ bool matches(const PlanEntry& e, SysTime date) {
 }
 
 TEST(CalendarMatch, EveryKind) {
-  const SysTime ref = dateOf(2005, 3, 15);  // a Tuesday in the third week
+  const SysTime ref = TESTdate(2005, 3, 15);  // a Tuesday in the third week
   SysTime weekday7 = ref;
   weekday7.dayOfWeek = 7;
   const struct {
@@ -62,31 +52,31 @@ TEST(CalendarMatch, EveryKind) {
     PlanEntry entry;
     std::vector<SysTime> yes, no;
   } cases[] = {
-      {"date", entryOf(0x00, ref), {ref}, {dateOf(2006, 3, 15), dateOf(2005, 3, 16)}},
-      {"yearly", entryOf(0x10, ref), {dateOf(1999, 3, 15)}, {dateOf(2005, 4, 15)}},
-      {"second Monday of January", entryOf(0x12, dateOf(2005, 1, 10)),
-       {dateOf(2005, 1, 10), dateOf(2006, 1, 9), dateOf(2007, 1, 8), dateOf(2001, 1, 8)},
-       {dateOf(2005, 1, 3), dateOf(2005, 1, 17), dateOf(2005, 1, 11), dateOf(2005, 2, 14)}},
-      {"monthly", entryOf(0x20, ref), {dateOf(2005, 4, 15)}, {dateOf(2005, 4, 14)}},
-      {"from the month's end, the 31st", entryOf(0x21, dateOf(2005, 1, 31)),
-       {dateOf(2005, 2, 28), dateOf(2004, 2, 29), dateOf(2005, 4, 30)}, {dateOf(2005, 4, 29), dateOf(2004, 2, 28)}},
-      {"from the month's end, 30 January", entryOf(0x21, dateOf(2005, 1, 30)), {dateOf(2005, 2, 27)},
-       {dateOf(2005, 2, 28)}},
-      {"monthly weekday of a week", entryOf(0x22, ref), {dateOf(2005, 4, 19)}, {dateOf(2005, 4, 12)}},
-      {"weekly", entryOf(0x30, ref), {dateOf(2005, 3, 22), dateOf(1990, 1, 2)}, {dateOf(2005, 3, 23)}},
-      {"weekday 7 never", entryOf(0x30, weekday7), {}, {ref, dateOf(2005, 3, 16)}},
-      {"every 2 weeks", entryOf(0x31, ref), {dateOf(2005, 3, 29), dateOf(2005, 3, 1)},
-       {dateOf(2005, 3, 22), dateOf(2005, 3, 8)}},
-      {"every 16 weeks", entryOf(0x3F, ref), {dateOf(2005, 7, 5), dateOf(2004, 11, 23)},
-       {dateOf(2005, 5, 10), dateOf(2005, 3, 22)}},
-      {"daily", entryOf(0x40, ref), {dateOf(1, 1, 1), dateOf(9999, 12, 31)}, {}},
-      {"every 2 days", entryOf(0x41, ref), {dateOf(2005, 3, 17), dateOf(2005, 3, 13)}, {dateOf(2005, 3, 16)}},
-      {"every 16 days", entryOf(0x4F, ref), {dateOf(2005, 3, 31), dateOf(2005, 2, 27)},
-       {dateOf(2005, 3, 23), dateOf(2005, 3, 30)}},
-      {"vernal equinox", entryOf(0x51, ref), {dateOf(2005, 3, 20), dateOf(2012, 3, 20)},
-       {dateOf(2005, 3, 21), dateOf(2005, 9, 23)}},
-      {"autumnal equinox", entryOf(0x52, ref), {dateOf(2005, 9, 23), dateOf(2012, 9, 22)},
-       {dateOf(2005, 9, 22), dateOf(2005, 3, 20)}},
+      {"date", entryOf(0x00, ref), {ref}, {TESTdate(2006, 3, 15), TESTdate(2005, 3, 16)}},
+      {"yearly", entryOf(0x10, ref), {TESTdate(1999, 3, 15)}, {TESTdate(2005, 4, 15)}},
+      {"second Monday of January", entryOf(0x12, TESTdate(2005, 1, 10)),
+       {TESTdate(2005, 1, 10), TESTdate(2006, 1, 9), TESTdate(2007, 1, 8), TESTdate(2001, 1, 8)},
+       {TESTdate(2005, 1, 3), TESTdate(2005, 1, 17), TESTdate(2005, 1, 11), TESTdate(2005, 2, 14)}},
+      {"monthly", entryOf(0x20, ref), {TESTdate(2005, 4, 15)}, {TESTdate(2005, 4, 14)}},
+      {"from the month's end, the 31st", entryOf(0x21, TESTdate(2005, 1, 31)),
+       {TESTdate(2005, 2, 28), TESTdate(2004, 2, 29), TESTdate(2005, 4, 30)}, {TESTdate(2005, 4, 29), TESTdate(2004, 2, 28)}},
+      {"from the month's end, 30 January", entryOf(0x21, TESTdate(2005, 1, 30)), {TESTdate(2005, 2, 27)},
+       {TESTdate(2005, 2, 28)}},
+      {"monthly weekday of a week", entryOf(0x22, ref), {TESTdate(2005, 4, 19)}, {TESTdate(2005, 4, 12)}},
+      {"weekly", entryOf(0x30, ref), {TESTdate(2005, 3, 22), TESTdate(1990, 1, 2)}, {TESTdate(2005, 3, 23)}},
+      {"weekday 7 never", entryOf(0x30, weekday7), {}, {ref, TESTdate(2005, 3, 16)}},
+      {"every 2 weeks", entryOf(0x31, ref), {TESTdate(2005, 3, 29), TESTdate(2005, 3, 1)},
+       {TESTdate(2005, 3, 22), TESTdate(2005, 3, 8)}},
+      {"every 16 weeks", entryOf(0x3F, ref), {TESTdate(2005, 7, 5), TESTdate(2004, 11, 23)},
+       {TESTdate(2005, 5, 10), TESTdate(2005, 3, 22)}},
+      {"daily", entryOf(0x40, ref), {TESTdate(1, 1, 1), TESTdate(9999, 12, 31)}, {}},
+      {"every 2 days", entryOf(0x41, ref), {TESTdate(2005, 3, 17), TESTdate(2005, 3, 13)}, {TESTdate(2005, 3, 16)}},
+      {"every 16 days", entryOf(0x4F, ref), {TESTdate(2005, 3, 31), TESTdate(2005, 2, 27)},
+       {TESTdate(2005, 3, 23), TESTdate(2005, 3, 30)}},
+      {"vernal equinox", entryOf(0x51, ref), {TESTdate(2005, 3, 20), TESTdate(2012, 3, 20)},
+       {TESTdate(2005, 3, 21), TESTdate(2005, 9, 23)}},
+      {"autumnal equinox", entryOf(0x52, ref), {TESTdate(2005, 9, 23), TESTdate(2012, 9, 22)},
+       {TESTdate(2005, 9, 22), TESTdate(2005, 3, 20)}},
       {"unknown kinds", entryOf(0x11, ref), {}, {ref}},
       {"kind 0x60", entryOf(0x60, ref), {}, {ref}},
       {"kind 0xFF", entryOf(0xFF, ref), {}, {ref}},
@@ -102,7 +92,7 @@ TEST(CalendarMatch, HolidayRulesSeeOnlyTheBitsBeforeThem) {
   sundayHoliday.classBits = DayHoliday | DayBit22;
   PlanDay holiday{};
   holiday.classBits = DayHoliday;
-  const SysTime day = dateOf(2005, 3, 21);
+  const SysTime day = TESTdate(2005, 3, 21);
   const PlanEntry substitute = entryOf(0xA00050, day), own = entryOf(0x800010, day);
   // The substitute rule placed after the day's own holiday sees its bit.
   Matched after = match({own, substitute}, day, &sundayHoliday);
@@ -126,15 +116,15 @@ TEST(CalendarMatch, HolidayRulesSeeOnlyTheBitsBeforeThem) {
 }
 
 TEST(CalendarMatch, OrderNoticeAndFailedAllocation) {
-  const SysTime day = dateOf(2005, 3, 15);
-  std::vector<PlanEntry> timed = {entryOf(0x40, dateOf(2005, 1, 1, 9, 30)), entryOf(0x40, dateOf(2005, 1, 1, 0, 0)),
-                                  entryOf(0x440, dateOf(2005, 1, 1, 12, 0)), entryOf(0x40, dateOf(2005, 1, 1, 9, 30)),
-                                  entryOf(0x440, dateOf(2005, 1, 1, 0, 0))};
+  const SysTime day = TESTdate(2005, 3, 15);
+  std::vector<PlanEntry> timed = {entryOf(0x40, TESTdate(2005, 1, 1, 9, 30)), entryOf(0x40, TESTdate(2005, 1, 1, 0, 0)),
+                                  entryOf(0x440, TESTdate(2005, 1, 1, 12, 0)), entryOf(0x40, TESTdate(2005, 1, 1, 9, 30)),
+                                  entryOf(0x440, TESTdate(2005, 1, 1, 0, 0))};
   Matched m = match(timed, day);
   EXPECT_EQ(m.list(), (std::vector<int32_t>{4, 2, 1, 0, 3}));
   EXPECT_EQ(m.day.notice, 0);
   CALclearDay(&m.day);
-  std::vector<PlanEntry> allDay(6, entryOf(0x440, dateOf(2005, 1, 1)));
+  std::vector<PlanEntry> allDay(6, entryOf(0x440, TESTdate(2005, 1, 1)));
   m = match(allDay, day);
   EXPECT_EQ(m.list(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
   CALclearDay(&m.day);

@@ -4,19 +4,11 @@
 
 #include <cstdio>
 
+#include "calendar_fixture.h"
 #include "game/simulation/calendar.h"
 #include "game/simulation/lunar.h"
 
 namespace {
-
-SysTime dateOf(int y, int m, int d) {
-  SysTime t{};
-  t.year = static_cast<uint16_t>(y);
-  t.month = static_cast<uint16_t>(m);
-  t.day = static_cast<uint16_t>(d);
-  CALnormalize(&t);
-  return t;
-}
 
 struct LunarCase {
   int y, m, d;
@@ -65,7 +57,7 @@ const LunarCase LunarCases[] = {
 TEST(LunarCalendar, ReferenceDates) {
   for (const LunarCase& c : LunarCases) {
     LunarDate got{};
-    CALlunarDate(CALjulianDay(dateOf(c.y, c.m, c.d)), &got);
+    CALlunarDate(CALjulianDay(TESTdate(c.y, c.m, c.d)), &got);
     const LunarDate& w = c.want;
     const bool lengthOk = got.length == w.length || got.length == 0;
     EXPECT_TRUE(got.year == w.year && got.leap == w.leap && got.month == w.month && got.day == w.day && lengthOk &&
@@ -105,7 +97,7 @@ TEST(LunarCalendar, EquinoxDays) {
       const int month = k == 0 ? 3 : 9, day = e[1 + k];
       const double angle = k == 0 ? 0.0 : 180.0;
       for (int off = -1; off <= 1; ++off)
-        EXPECT_EQ(CALsunCrossesInDay(CALjulianDay(dateOf(e[0], month, day + off)), angle), off == 0 ? 1 : 0)
+        EXPECT_EQ(CALsunCrossesInDay(CALjulianDay(TESTdate(e[0], month, day + off)), angle), off == 0 ? 1 : 0)
             << e[0] << "-" << month << "-" << day + off;
     }
   }

@@ -2,20 +2,11 @@
 // six-day names, the birthday and the equinox holiday with its substitute.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/script_harness.h"
 
 namespace {
-
-std::string sampleFile(const std::string& path) {
-  std::ifstream in(std::string(QARN_SOURCE_DIR) + "/sample/" + path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string regText(const ScriptRunResult& r, int reg) {
   std::string s;
@@ -29,7 +20,7 @@ std::string regText(const ScriptRunResult& r, int reg) {
 }
 
 TEST(SampleCalendar, AWeekOfMarch2005) {
-  const std::string schedule = sampleFile("Dat/AS_PlanS");
+  const std::string schedule = TESTsampleFile("Dat/AS_PlanS");
   ASSERT_FALSE(schedule.empty());
   ScriptRunOptions o;
   const ScriptRunResult r = TESTrunScripts({{"_system.zjs", R"(:main

@@ -59,6 +59,19 @@ double series(const Term (&terms)[N], double t) {
 // shift from Japan time to universal time.
 double centuries(double t1, double t2) { return (t2 + 0.5) / 36525.0 + (t1 - 2451545.0) / 36525.0; }
 
+// Moves the instant (t1 whole days, t2 the fraction) back by `days`, split
+// into d1 whole days and the fraction d2.
+void stepBack(double days, double* t1, double* t2, double* d1, double* d2) {
+  *d1 = itrunc(days);
+  *d2 = days - *d1;
+  *t1 -= *d1;
+  *t2 -= *d2;
+  if (*t2 < 0.0) {
+    *t2 += 1.0;
+    *t1 -= 1.0;
+  }
+}
+
 void prevTerm(double jd, double step, SolarTerm* out) {
   double t1 = itrunc(jd);
   double t2 = jd - t1 - 0.375;
@@ -68,14 +81,7 @@ void prevTerm(double jd, double step, SolarTerm* out) {
     double delta = CALsunLongitude(centuries(t1, t2)) - l0;
     if (delta > 180.0) delta -= 360.0;
     else if (delta < -180.0) delta += 360.0;
-    d1 = itrunc(delta * 365.2 / 360.0);
-    d2 = delta * 365.2 / 360.0 - d1;
-    t1 -= d1;
-    t2 -= d2;
-    if (t2 < 0.0) {
-      t2 += 1.0;
-      t1 -= 1.0;
-    }
+    stepBack(delta * 365.2 / 360.0, &t1, &t2, &d1, &d2);
   }
   out->time = t2 + t1 + 0.375;
   out->longitude = l0;
@@ -171,14 +177,7 @@ double CALprevNewMoon(double jd) {
     if (count == 1 && delta < 0.0) delta = CALnormAngle(delta);
     else if (ls >= 0.0 && ls <= 20.0 && lm >= 300.0) delta = 360.0 - CALnormAngle(delta);
     else if (std::fabs(delta) > 40.0) delta = CALnormAngle(delta);
-    d1 = itrunc(delta * 29.530589 / 360.0);
-    d2 = delta * 29.530589 / 360.0 - d1;
-    t1 -= d1;
-    t2 -= d2;
-    if (t2 < 0.0) {
-      t2 += 1.0;
-      t1 -= 1.0;
-    }
+    stepBack(delta * 29.530589 / 360.0, &t1, &t2, &d1, &d2);
     if (count == 15 && std::fabs(d1 + d2) > Second) {
       t1 = itrunc(jd - 26.0);
       t2 = 0.0;
