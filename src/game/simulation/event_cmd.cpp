@@ -79,16 +79,16 @@ bool rowIs(int32_t row, int32_t key) { return row == key; }
 bool idIs(int32_t row, int32_t key) { return row >= 0 && row < EvtDefCount && EvtDefTable.entries[row].id == key; }
 
 void findNext(int32_t regList, int32_t regPos, bool (*test)(int32_t row, int32_t key), int32_t key) {
-  int32_t list = regList >= 0 ? REGget(regList) : -1;
-  int32_t pos = regPos >= 0 ? REGget(regPos) : -1;
+  int64_t list = regList >= 0 ? REGget(regList) : -1;
+  int64_t pos = regPos >= 0 ? REGget(regPos) : -1;
   if (list < 0) list = 0;
   if (pos < 0) pos = 0;
   else if (list < EvtListCount && ++pos >= EvtSchedule.counts[list]) ++list, pos = 0;
   for (; list < EvtListCount; ++list, pos = 0)
-    for (; pos < std::min(EvtSchedule.counts[list], EvtListEntries); ++pos)
+    for (; pos < std::min<int64_t>(EvtSchedule.counts[list], EvtListEntries); ++pos)
       if (test(EvtSchedule.rows[list][pos], key)) {
-        writeReg(regList, list);
-        writeReg(regPos, pos);
+        writeReg(regList, static_cast<int32_t>(list));
+        writeReg(regPos, static_cast<int32_t>(pos));
         return;
       }
   writeReg(regList, -1);
