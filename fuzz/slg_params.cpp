@@ -8,34 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "command_input.h"
 #include "game/simulation/commands.h"
 #include "game/simulation/params.h"
-#include "script/script_op.h"
-#include "script/vm/vm.h"
 #include "shared/fast_random.h"
 #include "shared/registers.h"
-
-namespace {
-
-struct Input {
-  const uint8_t* p;
-  const uint8_t* end;
-  bool more() const { return p < end; }
-  uint8_t byte() { return p < end ? *p++ : 0; }
-  int32_t word() {
-    uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(byte()) << (8 * k);
-    return static_cast<int32_t>(v);
-  }
-};
-
-void runCommand(const std::vector<int32_t>& args) {
-  for (size_t k = 0; k < args.size(); ++k) ValueStack.entries[k] = SCRmakeOperand(OpInt, static_cast<uint32_t>(args[k]));
-  ArgFrame frame{0, static_cast<int>(args.size()), 0, 0, 0};
-  EXESLGPrmCtrl(&frame);
-}
-
-}  // namespace
 
 // Input: operations, each an opcode byte then its data.
 //   0: SLGPrmCtrl, a count byte (0-15) and that many words (the sub-code first)
@@ -45,14 +22,14 @@ void runCommand(const std::vector<int32_t>& args) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SLGclearAll();
   REGclearAll();
-  Input in{data, data + size};
+  FuzzInput in{data, data + size};
   for (int ops = 0; in.more() && ops < 256; ++ops) {
     switch (in.byte() % 4) {
       case 0: {
         std::vector<int32_t> args(in.byte() % 16);
         for (int32_t& a : args) a = in.word();
         if (!args.empty() && (args[0] & 0x100000)) args[0] &= 0xFF;  // mostly real sub-codes
-        runCommand(args);
+        FUZZrunCommand(EXESLGPrmCtrl, args);
         break;
       }
       case 1: {

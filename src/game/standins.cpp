@@ -9,7 +9,6 @@
 #include "platform/sound/sound_class.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/syscmd.h"
-#include "game/simulation/event_schedule.h"
 #include "shared/calllog.h"
 
 // ---- pages and play modes ----
@@ -67,9 +66,6 @@ int INPwarpCursor(int x, int y) {
 
 // ---- snapshot block (its layout comes with the page snapshots) ----
 uint8_t SnapshotBlock[SnapshotBlockSize];
-
-// ---- event lists ----
-EventSchedule EvtSchedule;
 
 // ---- page re-display and loads ----
 void SAVload() { CALLrecord("SAVload"); }

@@ -3,21 +3,12 @@
 // to the actor's inputs.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "shared/fast_random.h"
 #include "support/script_harness.h"
 
 namespace {
-
-std::string sampleFile(const std::string& path) {
-  std::ifstream in(std::string(QARN_SOURCE_DIR) + "/sample/" + path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Copies row `row` of table 0 into registers 200-217 and fills the record.
 std::string fillRow(int row) {
@@ -32,7 +23,7 @@ SLGPrmCtrl 0x1e, @200, @201, @214, @215, @216
 }
 
 TEST(SampleActivities, StudyIsDrawnAndChangesTheInputs) {
-  const std::string table = sampleFile("Dat/activity.txt");
+  const std::string table = TESTsampleFile("Dat/activity.txt");
   ASSERT_FALSE(table.empty());
   const std::string script = R"(FreeDBCtrl 100, 0, 1, "activity.txt", 0, "%d %d %16s %d %d %d %d %d %d %d %d %d %d %d", 2, 1, 0
 SLGPrmCtrl 1, 500, 0, 20, 30, 11

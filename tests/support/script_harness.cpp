@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "shared/calllog.h"
 #include "shared/debuglog.h"
@@ -28,6 +29,11 @@ std::string ScriptRunResult::logText() const {
   std::string out;
   for (const auto& l : log) out += l + "\n";
   return out;
+}
+
+std::string TESTreadHostFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void TESTwriteSources(const std::string& gameFolder, const ScriptSources& sources) {

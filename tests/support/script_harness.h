@@ -44,3 +44,11 @@ ScriptRunResult TESTrunScript(const std::string& source, int frames = 1);
 
 // Writes the sources into a host game folder.
 void TESTwriteSources(const std::string& gameFolder, const ScriptSources& sources);
+// The bytes of a host file ("" when it cannot be read).
+std::string TESTreadHostFile(const std::string& hostPath);
+#ifdef QARN_SOURCE_DIR
+// A file of the sample game, by its path below sample/.
+inline std::string TESTsampleFile(const std::string& path) {
+  return TESTreadHostFile(std::string(QARN_SOURCE_DIR) + "/sample/" + path);
+}
+#endif

@@ -3,5 +3,6 @@
 const CommandHandlerRow SimulationCommandRows[] = {
     {"FreeDBCtrl", EXEFreeDBCtrl},
     {"SLGPrmCtrl", EXESLGPrmCtrl},
+    {"EvtCtrl", EXEEvtCtrl},
 };
 const int SimulationCommandRowCount = static_cast<int>(sizeof SimulationCommandRows / sizeof SimulationCommandRows[0]);

@@ -9,6 +9,8 @@ void EXEFreeDBCtrl(ArgFrame* frame);
 // SLGPrmCtrl sub-code, ...: the parameter records, their register tables,
 // evaluation, results, selection and effects.
 void EXESLGPrmCtrl(ArgFrame* frame);
+// EvtCtrl sub-code, ...: the event tables, schedule lists and planner dates.
+void EXEEvtCtrl(ArgFrame* frame);
 
 extern const CommandHandlerRow SimulationCommandRows[];
 extern const int SimulationCommandRowCount;

@@ -14,3 +14,7 @@ struct EventSchedule {
 static_assert(sizeof(EventSchedule) == 1940);
 
 extern EventSchedule EvtSchedule;
+
+// A saved schedule's check before it is taken: null when it is sound, else
+// the reason (a count outside 0-16, a row outside the event table 0-1023).
+const char* EVTcheckSchedule(const EventSchedule& schedule);
