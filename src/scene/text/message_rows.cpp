@@ -3,6 +3,7 @@
 #include "scene/text/backlog.h"
 #include "scene/text/message_cmds.h"
 #include "scene/text/message_windows.h"
+#include "scene/text/text_colour_cmds.h"
 
 const CommandHandlerRow MessageCommandRows[] = {
     {"TSet", EXETSet},
@@ -24,5 +25,15 @@ const CommandHandlerRow MessageCommandRows[] = {
     {"MsgFace", EXEMsgFace},
     {"MsgVoice", EXEMsgVoice},
     {"HistoryCtrl", EXEHistoryCtrl},
+    {"\\Shadow(", EXEtxt_Shadow},
+    {"\\ShadowR(", EXEtxt_ShadowR},
+    {"\\FontCol(", EXEtxt_FontCol},
+    {"\\Col(", EXEtxt_Col},
+    {"\\ColS(", EXEtxt_ColS},
+    {"\\ColF(", EXEtxt_ColF},
+    {"\\DifTbl(", EXEtxt_DifTbl},
+    {"\\DifCur(", EXEtxt_DifCur},
+    {"\\Efc(", EXEtxt_Efc},
+    {"\\EfcR(", EXEtxt_Efc},
 };
 const int MessageCommandRowCount = static_cast<int>(sizeof MessageCommandRows / sizeof MessageCommandRows[0]);
