@@ -4,6 +4,7 @@
 #include "scene/text/message_cmds.h"
 #include "scene/text/message_windows.h"
 #include "scene/text/text_colour_cmds.h"
+#include "scene/text/text_style_cmds.h"
 
 const CommandHandlerRow MessageCommandRows[] = {
     {"TSet", EXETSet},
@@ -35,5 +36,12 @@ const CommandHandlerRow MessageCommandRows[] = {
     {"\\DifCur(", EXEtxt_DifCur},
     {"\\Efc(", EXEtxt_Efc},
     {"\\EfcR(", EXEtxt_Efc},
+    {"\\ms", EXEtxt_ms},
+    {"\\msr", EXEtxt_msr},
+    {"\\md", EXEtxt_md},
+    {"\\mdr", EXEtxt_mdr},
+    {"\\m", EXEtxt_m},
+    {"\\mr", EXEtxt_mr},
+    {"\\TextWait(", EXEtxt_TextWait},
 };
 const int MessageCommandRowCount = static_cast<int>(sizeof MessageCommandRows / sizeof MessageCommandRows[0]);
