@@ -3,6 +3,7 @@
 #include "scene/text/backlog.h"
 #include "scene/text/message_cmds.h"
 #include "scene/text/message_windows.h"
+#include "scene/text/ruby_name_cmds.h"
 #include "scene/text/text_colour_cmds.h"
 #include "scene/text/text_style_cmds.h"
 
@@ -43,5 +44,16 @@ const CommandHandlerRow MessageCommandRows[] = {
     {"\\m", EXEtxt_m},
     {"\\mr", EXEtxt_mr},
     {"\\TextWait(", EXEtxt_TextWait},
+    {"\\R(", EXEtxt_R},
+    {"\\RA(", EXEtxt_RA},
+    {"\\Name(", EXEtxt_Name},
+    {"\\NameR(", EXEtxt_NameR},
+    {"\\NameGet(", EXEtxt_NameGet},
+    {"\\$", EXEtxt_Dollar},
+    {"\\xp", EXEtxt_xp},
+    {"\\xi", EXEtxt_xi},
+    {"\\x", EXEtxt_x},
+    {"\\v", EXEtxt_v},
+    {"\\va", EXEtxt_va},
 };
 const int MessageCommandRowCount = static_cast<int>(sizeof MessageCommandRows / sizeof MessageCommandRows[0]);
