@@ -79,9 +79,8 @@ TEST(MessageTextColourTest, CommandsSetTheirFieldsAlsoDuringAReDisplay) {
       const std::string what = std::string(c.text) + (replay ? " re-displayed" : "");
       TextRunOptions o;
       o.replay = replay;
-      o.probe = true;
       o.prepare = colouredWindow;
-      TextRun r = TESTrunText("{10\nA" + std::string(c.text) + "B\n}", o);
+      TextRun r = TESTrunBetweenProbes(c.text, o);
       ASSERT_TRUE(r.finished()) << what << r.result.logText();
       ASSERT_EQ(r.probes.size(), 2u) << what;
       MessageWindow want = r.probes[0].record;

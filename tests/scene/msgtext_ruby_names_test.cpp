@@ -92,13 +92,12 @@ TEST(MessageTextRubyTest, TheNarrowerTextSpreadsOverTheWider) {
       const std::string what = std::string(c.what) + (replay ? " re-displayed" : "");
       TextRunOptions o;
       o.replay = replay;
-      o.probe = true;
       o.prepare = [&](MessageWindow& w) {
         penWindow(w);
         w.rubyPitch = c.rubyPitch;
         if (c.scale == 2) CELLget(10)->effectKind = 18;
       };
-      TextRun r = TESTrunText("{10\nA" + std::string(c.text) + "B\n}", o);
+      TextRun r = TESTrunBetweenProbes(c.text, o);
       ASSERT_TRUE(r.finished()) << what << r.result.logText();
       ASSERT_EQ(r.probes.size(), 2u) << what;
       EXPECT_EQ(passes(r), c.want) << what;
@@ -135,7 +134,6 @@ TEST(MessageTextNameTest, NamesDrawFromTheCharacterTable) {
       const std::string what = std::string(c.text) + (replay ? " re-displayed" : "");
       TextRunOptions o;
       o.replay = replay;
-      o.probe = true;
       o.setup = [] {
         std::strcpy(VoiceCharNames[5][2], "A#1\\B");
         std::strcpy(VoiceCharNames[5][3], "#r");
@@ -144,7 +142,7 @@ TEST(MessageTextNameTest, NamesDrawFromTheCharacterTable) {
         std::strcpy(VoiceCharNames[127][7], "last");
       };
       o.prepare = penWindow;
-      TextRun r = TESTrunText("{10\nA" + std::string(c.text) + "B\n}", o);
+      TextRun r = TESTrunBetweenProbes(c.text, o);
       ASSERT_TRUE(r.finished()) << what << r.result.logText();
       std::vector<std::string> drawn;
       for (const TextDrawCall& d : r.draws) drawn.push_back(d.text);
@@ -229,12 +227,11 @@ TEST(MessageTextPenTest, StringsAndPenCommands) {
       const std::string what = std::string(c.text) + (replay ? " re-displayed" : "");
       TextRunOptions o;
       o.replay = replay;
-      o.probe = true;
       o.prepare = [](MessageWindow& w) {
         penWindow(w);
         std::memcpy(w.rubyText, "x", 2);
       };
-      TextRun r = TESTrunText("{10\nA" + std::string(c.text) + "B\n}", o);
+      TextRun r = TESTrunBetweenProbes(c.text, o);
       ASSERT_TRUE(r.finished()) << what << r.result.logText();
       ASSERT_EQ(r.probes.size(), 2u) << what;
       EXPECT_EQ(passes(r), c.want) << what;
@@ -287,6 +284,24 @@ TEST(MessageTextPenTest, AFreeRecordChangesButDrawsNothing) {
   EXPECT_EQ(r.probes[1].record.textColour, 4);
   EXPECT_EQ(r.probes[1].record.penX, 8 + 8 + 8);  // the pen still moves
   EXPECT_TRUE(r.draws.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Texts longer than their buffers are cut between characters.
+TEST(MessageTextRubyTest, LongTextsAreCutBetweenCharacters) {
+  const std::string base = std::string(254, 'a') + KANA1 + "tail", dollar = std::string(1100, 'b');
+  TextRunOptions o;
+  o.probe = true;
+  o.prepare = penWindow;
+  TextRun r = TESTrunText("{10\nA\\R(\"" + base + "\", \"r\")\\$ \"" + dollar + "\";B\n}", o);
+  ASSERT_TRUE(r.finished()) << r.result.logText();
+  ASSERT_EQ(r.draws.size(), 3u);
+  EXPECT_EQ(r.draws[0].text, "r");
+  EXPECT_EQ(r.draws[1].text, std::string(254, 'a'));
+  EXPECT_EQ(r.draws[2].text, std::string(1023, 'b'));
 }
 
 }  // namespace

@@ -87,3 +87,8 @@ TextRun TESTrunText(const std::string& body, const TextRunOptions& o) {
   ReplayTask = -1;
   return r;
 }
+
+TextRun TESTrunBetweenProbes(const std::string& command, TextRunOptions o) {
+  o.probe = true;
+  return TESTrunText("{10\nA" + command + "B\n}", o);
+}

@@ -51,3 +51,7 @@ struct TextRunOptions {
 // 0), then runs `body` (e.g. "{10\nAB\\Col(3)C\n}") and sets @100 to 1. A
 // re-display covers exactly `body`, with ReplayWindowCell 10.
 TextRun TESTrunText(const std::string& body, const TextRunOptions& o = {});
+// One command between two probed text lines: "{10\nA<command>B\n}", with
+// o.probe set. A command without arguments cannot stand there (the text
+// after it would end its argument list); it goes last in a block of its own.
+TextRun TESTrunBetweenProbes(const std::string& command, TextRunOptions o);

@@ -164,13 +164,12 @@ TEST(MessageTextStyleTest, TextWaitTakesThePagesDefaultAndRestartsTheTyping) {
       const std::string what = std::string(c.text) + (c.read ? " read" : "") + (replay ? " re-displayed" : "");
       TextRunOptions o;
       o.replay = replay;
-      o.probe = true;
       o.setup = [&] {
         DefaultCharWaits[0] = 11, DefaultCharWaits[1] = 22;
         PageRead = c.read;
       };
       o.prepare = [](MessageWindow& w) { w.charWait = 99; };
-      TextRun r = TESTrunText("{10\nA" + std::string(c.text) + "B\n}", o);
+      TextRun r = TESTrunBetweenProbes(c.text, o);
       ASSERT_TRUE(r.finished()) << what << r.result.logText();
       ASSERT_EQ(r.probes.size(), 2u) << what;
       EXPECT_EQ(r.probes[1].record.charWait, c.want) << what;

@@ -1,5 +1,6 @@
 #include "scene/text/text_colour_cmds.h"
 
+#include <array>
 #include <cstdint>
 
 #include "scene/text/message_window.h"
@@ -14,37 +15,40 @@ void inert(ArgFrame* f, int n) {
   TXCbegin(TXCints(f, v, n));
 }
 
-// Slot i of a block: text, background, shadow, colour 4, colour 5.
-int32_t* baseSlot(MessageWindow& w, int i, bool ruby) {
-  int32_t* text[5] = {&w.baseTextColour, &w.baseBackColour, &w.baseShadowColour, &w.baseColour4, &w.baseColour5};
-  int32_t* rubyText[5] = {&w.baseRubyTextColour, &w.baseRubyBackColour, &w.baseRubyShadowColour, &w.baseRubyColour4,
-                          &w.baseRubyColour5};
-  return ruby ? rubyText[i] : text[i];
-}
-int32_t* currentSlot(MessageWindow& w, int i, bool ruby) {
-  int32_t* text[5] = {&w.textColour, &w.backColour, &w.shadowColour, &w.colour4, &w.colour5};
-  int32_t* rubyText[5] = {&w.rubyTextColour, &w.rubyBackColour, &w.rubyShadowColour, &w.rubyColour4, &w.rubyColour5};
-  return ruby ? rubyText[i] : text[i];
+// Slot i (text, background, shadow, colour 4, colour 5) of the current and
+// the base block, text or ruby.
+using Field = int32_t MessageWindow::*;
+constexpr Field Slots[2][2][5] = {
+    {{&MessageWindow::textColour, &MessageWindow::backColour, &MessageWindow::shadowColour, &MessageWindow::colour4,
+      &MessageWindow::colour5},
+     {&MessageWindow::baseTextColour, &MessageWindow::baseBackColour, &MessageWindow::baseShadowColour,
+      &MessageWindow::baseColour4, &MessageWindow::baseColour5}},
+    {{&MessageWindow::rubyTextColour, &MessageWindow::rubyBackColour, &MessageWindow::rubyShadowColour,
+      &MessageWindow::rubyColour4, &MessageWindow::rubyColour5},
+     {&MessageWindow::baseRubyTextColour, &MessageWindow::baseRubyBackColour, &MessageWindow::baseRubyShadowColour,
+      &MessageWindow::baseRubyColour4, &MessageWindow::baseRubyColour5}},
+};
+
+// Colour, first and last offset, into the current and the base block.
+void setShadow(ArgFrame* f, std::array<Field, 3> current, std::array<Field, 3> base) {
+  MessageWindow& w = TXCselect();
+  int32_t v[3] = {w.*current[0], w.*current[1], w.*current[2]};
+  TXCbegin(TXCints(f, v, 3));
+  for (int i = 0; i < 3; ++i) w.*current[i] = w.*base[i] = v[i];
 }
 
 }  // namespace
 
 void EXEtxt_Shadow(ArgFrame* f) {
-  MessageWindow& w = TXCselect();
-  int32_t v[3] = {w.shadowColour, w.shadowFirst, w.shadowLast};
-  TXCbegin(TXCints(f, v, 3));
-  w.baseShadowColour = w.shadowColour = v[0];
-  w.baseShadowFirst = w.shadowFirst = v[1];
-  w.baseShadowLast = w.shadowLast = v[2];
+  using W = MessageWindow;
+  setShadow(f, {&W::shadowColour, &W::shadowFirst, &W::shadowLast},
+            {&W::baseShadowColour, &W::baseShadowFirst, &W::baseShadowLast});
 }
 
 void EXEtxt_ShadowR(ArgFrame* f) {
-  MessageWindow& w = TXCselect();
-  int32_t v[3] = {w.rubyShadowColour, w.rubyShadowFirst, w.rubyShadowLast};
-  TXCbegin(TXCints(f, v, 3));
-  w.baseRubyShadowColour = w.rubyShadowColour = v[0];
-  w.baseRubyShadowFirst = w.rubyShadowFirst = v[1];
-  w.baseRubyShadowLast = w.rubyShadowLast = v[2];
+  using W = MessageWindow;
+  setShadow(f, {&W::rubyShadowColour, &W::rubyShadowFirst, &W::rubyShadowLast},
+            {&W::baseRubyShadowColour, &W::baseRubyShadowFirst, &W::baseRubyShadowLast});
 }
 
 void EXEtxt_FontCol(ArgFrame* f) {
@@ -89,10 +93,10 @@ void EXEtxt_ColF(ArgFrame* f) {
       if (!TXChasArg(f)) continue;
       int32_t a = 0;
       f = TXCints(f, &a, 1);
-      int32_t* base = baseSlot(w, i, ruby);
-      const int32_t value = a >= -1 ? a : *base;
-      if (!(bits & (1u << (at + 7)))) *base = value;
-      if (!(bits & (1u << (at + 6)))) *currentSlot(w, i, ruby) = value;
+      int32_t& base = w.*Slots[ruby][1][i];
+      const int32_t value = a >= -1 ? a : base;
+      if (!(bits & (1u << (at + 7)))) base = value;
+      if (!(bits & (1u << (at + 6)))) w.*Slots[ruby][0][i] = value;
     }
   }
   TXCbegin(f);
