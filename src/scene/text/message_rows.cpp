@@ -3,6 +3,9 @@
 #include "scene/text/backlog.h"
 #include "scene/text/message_cmds.h"
 #include "scene/text/message_windows.h"
+#include "scene/text/ruby_name_cmds.h"
+#include "scene/text/text_colour_cmds.h"
+#include "scene/text/text_style_cmds.h"
 
 const CommandHandlerRow MessageCommandRows[] = {
     {"TSet", EXETSet},
@@ -24,5 +27,33 @@ const CommandHandlerRow MessageCommandRows[] = {
     {"MsgFace", EXEMsgFace},
     {"MsgVoice", EXEMsgVoice},
     {"HistoryCtrl", EXEHistoryCtrl},
+    {"\\Shadow(", EXEtxt_Shadow},
+    {"\\ShadowR(", EXEtxt_ShadowR},
+    {"\\FontCol(", EXEtxt_FontCol},
+    {"\\Col(", EXEtxt_Col},
+    {"\\ColS(", EXEtxt_ColS},
+    {"\\ColF(", EXEtxt_ColF},
+    {"\\DifTbl(", EXEtxt_DifTbl},
+    {"\\DifCur(", EXEtxt_DifCur},
+    {"\\Efc(", EXEtxt_Efc},
+    {"\\EfcR(", EXEtxt_Efc},
+    {"\\ms", EXEtxt_ms},
+    {"\\msr", EXEtxt_msr},
+    {"\\md", EXEtxt_md},
+    {"\\mdr", EXEtxt_mdr},
+    {"\\m", EXEtxt_m},
+    {"\\mr", EXEtxt_mr},
+    {"\\TextWait(", EXEtxt_TextWait},
+    {"\\R(", EXEtxt_R},
+    {"\\RA(", EXEtxt_RA},
+    {"\\Name(", EXEtxt_Name},
+    {"\\NameR(", EXEtxt_NameR},
+    {"\\NameGet(", EXEtxt_NameGet},
+    {"\\$", EXEtxt_Dollar},
+    {"\\xp", EXEtxt_xp},
+    {"\\xi", EXEtxt_xi},
+    {"\\x", EXEtxt_x},
+    {"\\v", EXEtxt_v},
+    {"\\va", EXEtxt_va},
 };
 const int MessageCommandRowCount = static_cast<int>(sizeof MessageCommandRows / sizeof MessageCommandRows[0]);
