@@ -26,5 +26,17 @@ void EXEIChrReset(ArgFrame* frame);
 void EXEISChrSet(ArgFrame* frame);
 void EXEISChrReset(ArgFrame* frame);
 
+// Keys, mouse and cursor.
+void EXEKeyJump(ArgFrame* frame);
+void EXEKeyStsGet(ArgFrame* frame);
+void EXEKeyStsSet(ArgFrame* frame);
+void EXEKeyMouse(ArgFrame* frame);
+void EXEKeyReset(ArgFrame* frame);
+void EXEMouse(ArgFrame* frame);
+void EXEMPos(ArgFrame* frame);
+void EXEMClip(ArgFrame* frame);
+void EXEMouseReset(ArgFrame* frame);
+void EXECurCtrl(ArgFrame* frame);
+
 extern const CommandHandlerRow AdventureCommandRows[];
 extern const int AdventureCommandRowCount;
