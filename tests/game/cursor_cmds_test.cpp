@@ -214,7 +214,8 @@ TEST(CursorCommandsTest, PictureCursorDrawnByTheComposition) {
       "CurCtrl 0, 0x103, 1, 0, 0, 0, 4, 4, 0, 0, 0, 0\n"
       "CurCtrl 0, 0x103, 8, 0, 4, 0, 4, 4, 0, 0, 0, 0\n"   // kind 8: nothing
       "CurCtrl 0, 0x103, 1, 16, 4, 0, 4, 4, 0, 0, 0, 0\n"  // frame 16: nothing
-      "CurCtrl 0, 0x203, 0, 1\nCurCtrl 0, 0x203, 17, 1\nCurCtrl 0, 0x999, 1\nMouse 1",
+      "CurCtrl 0, 0x203, 0, 1\nCurCtrl 0, 0x203, 17, 1\nCurCtrl 0, 0x999, 1\n"
+      "Mouse 1, \"missing\"",  // no cursor file: the picture cursor shows
       files, true, 2, [] { INPsetCursorPos(100, 50); },
       [&loaded](int) { loaded = DXGLisValid(998) && DXGLisValid(999); });
   EXPECT_TRUE(loaded);

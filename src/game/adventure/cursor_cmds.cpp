@@ -10,11 +10,6 @@
 
 namespace {
 
-void fetch(ArgFrame* frame, int32_t* v, int n) {
-  for (int i = 0; i < n; ++i) SCRgetInt(frame, &v[i]);
-  ArgCursor = frame->cursor;
-}
-
 constexpr int32_t ForceShow = 0xFF;
 
 }  // namespace
@@ -35,7 +30,7 @@ void EXEMouse(ArgFrame* frame) {
 
 void EXEMPos(ArgFrame* frame) {
   int32_t v[2] = {0, 0};
-  fetch(frame, v, 2);
+  ADVfetchInts(frame, v, 2);
   if (SCRreplayGuard()) return;
   INPwarpCursor(v[0], v[1]);
 }
@@ -43,7 +38,7 @@ void EXEMPos(ArgFrame* frame) {
 // In a window the pointer stays free: the desktop around it is the player's.
 void EXEMClip(ArgFrame* frame) {
   int32_t v[4] = {0, 0, 0, 0};  // x, y, width, height
-  fetch(frame, v, 4);
+  ADVfetchInts(frame, v, 4);
   if (SCRreplayGuard()) return;
   if (!(DisplayDevice.flags & 4u)) return;
   const InputClipRect r{v[0], v[1], v[2], v[3]};
@@ -54,22 +49,22 @@ void EXEMClip(ArgFrame* frame) {
 
 // No re-display guard: a page shown again still leaves the cursor reset.
 void EXEMouseReset(ArgFrame* frame) {
-  fetch(frame, nullptr, 0);
+  ADVfetchInts(frame, nullptr, 0);
   INPresetCursor();
 }
 
 void EXECurCtrl(ArgFrame* frame) {
   int32_t head[2] = {0, 0};  // ignored, code
-  fetch(frame, head, 2);
+  ADVfetchInts(frame, head, 2);
   char name[PathSize] = "";
   int32_t v[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   if (head[1] == 0x101) {
     SCRgetStr(frame, name, sizeof name);
     ArgCursor = frame->cursor;
   } else if (head[1] == 0x103) {
-    fetch(frame, v, 10);
+    ADVfetchInts(frame, v, 10);
   } else if (head[1] == 0x203) {
-    fetch(frame, v, 2);
+    ADVfetchInts(frame, v, 2);
   }
   if (SCRreplayGuard()) return;
   switch (head[1]) {

@@ -7,11 +7,6 @@
 
 namespace {
 
-void fetch(ArgFrame* frame, int32_t* v, int n) {
-  for (int i = 0; i < n; ++i) SCRgetInt(frame, &v[i]);
-  ArgCursor = frame->cursor;
-}
-
 // The filtered word KeyStsSet names by code.
 uint32_t& wordOf(int32_t code) {
   InputStateRec& s = InputState;
@@ -41,7 +36,7 @@ void EXEKeyJump(ArgFrame* frame) {
 
 void EXEKeyStsGet(ArgFrame* frame) {
   int32_t v[2] = {0, -1};  // code, register
-  fetch(frame, v, 2);
+  ADVfetchInts(frame, v, 2);
   if (SCRreplayGuard()) return;
   const InputStateRec& s = InputState;
   uint32_t word;
@@ -62,7 +57,7 @@ void EXEKeyStsGet(ArgFrame* frame) {
 
 void EXEKeyStsSet(ArgFrame* frame) {
   int32_t v[3] = {0, 0, 0};  // code, value, operation
-  fetch(frame, v, 3);
+  ADVfetchInts(frame, v, 3);
   if (SCRreplayGuard()) return;
   uint32_t& word = wordOf(v[0]);
   const uint32_t value = static_cast<uint32_t>(v[1]);
@@ -73,13 +68,13 @@ void EXEKeyStsSet(ArgFrame* frame) {
 
 void EXEKeyMouse(ArgFrame* frame) {
   int32_t flag = 0;
-  fetch(frame, &flag, 1);
+  ADVfetchInts(frame, &flag, 1);
   if (SCRreplayGuard()) return;
   InputState.keyMouse = flag;
 }
 
 void EXEKeyReset(ArgFrame* frame) {
-  fetch(frame, nullptr, 0);
+  ADVfetchInts(frame, nullptr, 0);
   if (SCRreplayGuard()) return;
   INPresetRepeat();
   INPclearEdges(1, 1, 1, 1);
