@@ -183,7 +183,7 @@ bool parseAni(const uint8_t* p, size_t n, HostCursor* out) {
   if (!(flags & 1)) return false;
   const bool sequenced = (flags & 2) != 0;
   const uint32_t steps = sequenced ? stepsWanted : frames;
-  if (steps == 0) return false;
+  if (steps == 0 || steps > CursorMaxSteps) return false;
   if (sequenced && (!seq.data || seq.size / 4 < steps)) return false;
   if (rate.data && rate.size / 4 < steps) return false;
   out->frames.resize(frames);

@@ -10,6 +10,9 @@
 
 inline constexpr int CursorMaxSide = 256;
 inline constexpr int CursorMaxFrames = 256;
+// An animation's steps: far more than any cursor needs, and a bound on what
+// a large file's step count can allocate.
+inline constexpr uint32_t CursorMaxSteps = 65536;
 // Larger files are not read at all: 256 frames of 256 x 256 x 32 bits with
 // their masks stay below this.
 inline constexpr uint32_t CursorMaxFileSize = 80u * 1024u * 1024u;

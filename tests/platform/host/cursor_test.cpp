@@ -145,6 +145,8 @@ TEST(CursorFileTest, BadFilesAreRefused) {
   rawFrames.flags = 0;
   AniTSpec badFrame;
   badFrame.frames = {std::vector<uint8_t>(good.begin(), good.begin() + 40)};
+  AniTSpec longSeq = ani;
+  longSeq.sequence.assign(CursorMaxSteps + 1, 0);
   std::vector<uint8_t> noAnih = goodAni;
   std::memcpy(noAnih.data() + 12, "xxxx", 4);
   std::vector<uint8_t> longChunk = patched(goodAni, 16, {0xFF, 0xFF, 0, 0});
@@ -169,6 +171,7 @@ TEST(CursorFileTest, BadFilesAreRefused) {
       {"index past the colours", CURTencode({badIndex})},
       {"257 frames", ANITencode(many)},
       {"sequence past the frames", ANITencode(badSeq)},
+      {"more steps than any cursor needs", ANITencode(longSeq)},
       {"rates shorter than the steps", ANITencode(shortRate)},
       {"fewer icons than frames", ANITencode(missingFrames)},
       {"raw frames", ANITencode(rawFrames)},
