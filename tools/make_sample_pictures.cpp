@@ -308,6 +308,40 @@ Canvas msgwin() {
   return c;
 }
 
+// The picture cursors, 112 x 24 on the colour key 0xFF00FF00 (hard edges:
+// the key allows no blending): at x 0 a 16 x 24 arrow with its tip at the
+// top-left corner, then four 24 x 24 frames of a wait icon, eight dots on a
+// ring whose bright dot moves on by two each frame.
+Canvas cursor() {
+  Canvas c(112, 24, rgb(0x00FF00));
+  // The arrow: a white body with a dark outline, inside this outline.
+  auto inArrow = [](double x, double y) {
+    static const double pts[7][2] = {{0, 0}, {0, 17}, {4, 13.5}, {7, 20.5}, {10, 19.5}, {7, 12.5}, {12, 12.5}};
+    bool in = false;
+    for (int i = 0, j = 6; i < 7; j = i++) {
+      const double xi = pts[i][0], yi = pts[i][1], xj = pts[j][0], yj = pts[j][1];
+      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+  };
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      if (!inArrow(px, py)) continue;
+      const bool edge = !inArrow(px - 1, py) || !inArrow(px + 1, py) || !inArrow(px, py - 1) || !inArrow(px, py + 1);
+      c.at(x, y) = edge ? rgb(0x201830) : rgb(0xFFFFFF);
+    }
+  for (int f = 0; f < 4; ++f)
+    for (int d = 0; d < 8; ++d) {
+      const double a = d * 3.14159265358979 / 4, cx = 16 + f * 24 + 12 + 8 * std::cos(a), cy = 12 + 8 * std::sin(a);
+      const bool bright = d == (f * 2) % 8 || d == (f * 2 + 1) % 8;
+      for (int y = 0; y < 24; ++y)
+        for (int x = 16 + f * 24; x < 40 + f * 24; ++x)
+          if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= 2.6) c.at(x, y) = bright ? rgb(0xFFF0B0) : rgb(0x806A9A);
+    }
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,7 +351,8 @@ int main(int argc, char** argv) {
     Canvas (*make)();
   } pictures[] = {{"title_bg", background}, {"title_moon", moon}, {"title_logo", logo},
                   {"title_star", stars},    {"title_menu", menu},  {"snowflake", snowflake},
-                  {"scene_memory", memory}, {"status_bars", bars}, {"msgwin", msgwin}};
+                  {"scene_memory", memory}, {"status_bars", bars}, {"msgwin", msgwin},
+                  {"cursor", cursor}};
   for (const auto& p : pictures) {
     const std::string path = dir + "/" + p.name + ".png";
     if (!writePng(path, p.make())) {

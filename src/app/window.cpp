@@ -25,7 +25,7 @@ int32_t AppActive;
 int32_t QuitPending;
 int32_t EdgeClearRearm = 1;
 int32_t EngineRunning;
-char SavedCursorName[260];
+char SavedCursorName[CursorNameSize];
 int32_t SavedMouseX, SavedMouseY;
 
 namespace {
@@ -79,7 +79,7 @@ void switchDisplay(bool toFull) {
   DisplayResetting = 1;
   MOVsuspendAll();
   DXGLsaveSurfaces();
-  std::memcpy(SavedCursorName, CursorName, sizeof SavedCursorName);
+  std::memcpy(SavedCursorName, CursorName, sizeof CursorName);
   SavedCursorName[sizeof SavedCursorName - 1] = 0;
   SavedMouseX = InputState.mouseX;
   SavedMouseY = InputState.mouseY;
@@ -212,7 +212,7 @@ int WINrestoreDisplay() {
   MOVsuspendAll();
   DXGLsaveSurfaces();
   char copy[sizeof CursorName];
-  std::memcpy(copy, CursorName, sizeof copy);
+  std::memcpy(copy, CursorName, sizeof CursorName);
   copy[sizeof copy - 1] = 0;
   SavedMouseX = InputState.mouseX;
   SavedMouseY = InputState.mouseY;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/adventure/cursor.h"
 #include "platform/host/events.h"
 #include "platform/host/main_window.h"
 #include "platform/host/msgbox.h"
@@ -12,7 +13,7 @@ extern int32_t AppActive;
 extern int32_t QuitPending;
 extern int32_t EdgeClearRearm;
 extern int32_t EngineRunning;
-extern char SavedCursorName[260];
+extern char SavedCursorName[CursorNameSize];
 extern int32_t SavedMouseX, SavedMouseY;
 
 int WINcreateMain(void* hInstance, void* hPrevInstance, int nCmdShow);

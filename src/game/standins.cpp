@@ -3,7 +3,7 @@
 // deletes its block here when it lands.
 #include <cstring>
 
-#include "game/adventure/cursor.h"
+#include "game/adventure/menu_input.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/snapshot_block.h"
 #include "platform/sound/sound_class.h"
@@ -49,20 +49,8 @@ int SNDplaySysVoice(int channel, int code, int variant) {
 }
 int SNDisSysVoicePlaying(int channel) { return channel == 7 ? CALLresult("SNDisSysVoicePlaying", 0) : 0; }
 
-// ---- cursor ----
-char CursorName[260];
-int INPupdateCursor(int mode) {
-  CALLrecord("INPupdateCursor(%d)", mode);
-  return 1;
-}
-int INPloadCursor(const char* name) {
-  CALLrecord("INPloadCursor(%s)", name ? name : "null");
-  return 1;
-}
-int INPwarpCursor(int x, int y) {
-  CALLrecord("INPwarpCursor(%d,%d)", x, y);
-  return 1;
-}
+// ---- control menus' input copy (its owner is the control menus) ----
+uint32_t MenuInputState[5];
 
 // ---- snapshot block (its layout comes with the page snapshots) ----
 uint8_t SnapshotBlock[SnapshotBlockSize];

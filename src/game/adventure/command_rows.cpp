@@ -10,5 +10,10 @@ const CommandHandlerRow AdventureCommandRows[] = {
     {"ISurfSet", EXEISurfSet},       {"ISurfReset", EXEISurfReset},   {"ISSurfSet", EXEISSurfSet},
     {"ISSurfReset", EXEISSurfReset}, {"IChrSet", EXEIChrSet},         {"IChrReset", EXEIChrReset},
     {"ISChrSet", EXEISChrSet},       {"ISChrReset", EXEISChrReset},
+    // Keys, mouse and cursor.
+    {"KeyJump", EXEKeyJump},         {"KeyStsGet", EXEKeyStsGet},     {"KeyStsSet", EXEKeyStsSet},
+    {"KeyMouse", EXEKeyMouse},       {"KeyReset", EXEKeyReset},       {"Mouse", EXEMouse},
+    {"MPos", EXEMPos},               {"MClip", EXEMClip},             {"MouseReset", EXEMouseReset},
+    {"CurCtrl", EXECurCtrl},
 };
 const int AdventureCommandRowCount = static_cast<int>(sizeof AdventureCommandRows / sizeof AdventureCommandRows[0]);

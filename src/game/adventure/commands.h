@@ -26,5 +26,22 @@ void EXEIChrReset(ArgFrame* frame);
 void EXEISChrSet(ArgFrame* frame);
 void EXEISChrReset(ArgFrame* frame);
 
+// Keys, mouse and cursor (key_cmds.cpp, cursor_cmds.cpp).
+// Fetches n integers in order (defaults preset) and stores the cursor.
+inline void ADVfetchInts(ArgFrame* frame, int32_t* v, int n) {
+  for (int i = 0; i < n; ++i) SCRgetInt(frame, &v[i]);
+  ArgCursor = frame->cursor;
+}
+void EXEKeyJump(ArgFrame* frame);
+void EXEKeyStsGet(ArgFrame* frame);
+void EXEKeyStsSet(ArgFrame* frame);
+void EXEKeyMouse(ArgFrame* frame);
+void EXEKeyReset(ArgFrame* frame);
+void EXEMouse(ArgFrame* frame);
+void EXEMPos(ArgFrame* frame);
+void EXEMClip(ArgFrame* frame);
+void EXEMouseReset(ArgFrame* frame);
+void EXECurCtrl(ArgFrame* frame);
+
 extern const CommandHandlerRow AdventureCommandRows[];
 extern const int AdventureCommandRowCount;

@@ -36,6 +36,18 @@ bool HeadlessVideo::setFullScreen(bool on) {
   return true;
 }
 
+void HeadlessVideo::showCursorFrame(bool arrow, const HostCursorFrame* frame, int index) {
+  if (arrow) {
+    cursorChanges_.push_back("arrow");
+  } else if (!frame) {
+    cursorChanges_.push_back("none");
+  } else {
+    cursorChanges_.push_back("frame " + std::to_string(index) + " " + std::to_string(frame->width) + "x" +
+                             std::to_string(frame->height) + " hot " + std::to_string(frame->hotX) + "," +
+                             std::to_string(frame->hotY));
+  }
+}
+
 bool HeadlessEvents::poll(HostMsg* msg) {
   if (translated_.empty() && queue_.empty()) {
     const int64_t now = frameSource_ ? frameSource_() : INT64_MAX;

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/host/host.h"
 #include "platform/host/input_msgs.h"
@@ -22,7 +23,11 @@ class HeadlessVideo final : public Video {
   bool setFullScreen(bool on) override;
   bool fullScreen() const override { return full_; }
   void restore() override {}
-  void warpMouse(int x, int y) override { mouseX_ = x; mouseY_ = y; }
+  void warpMouse(int x, int y) override {
+    if (refuseWarp_) return;
+    mouseX_ = x;
+    mouseY_ = y;
+  }
   void setVsync(bool on) override { vsync_ = on; }
   bool vsync() const override { return vsync_; }
   bool resetPresenter() override {
@@ -36,14 +41,18 @@ class HeadlessVideo final : public Video {
   bool failCreate_ = false;
   VideoGeometry geometry_;
   int mouseX_ = -1, mouseY_ = -1;
+  bool refuseWarp_ = false;  // the window system keeps the pointer where it is
   bool vsync_ = true;
   int presentCount_ = 0;
   Rect lastBox_{};
   int presenterResets_ = 0;
   bool failPresent_ = false;    // the next presentations fail
   bool failPresenter_ = false;  // making the presenter fails
+  // Every cursor change: "none", "arrow" or "frame I WxH hot X,Y".
+  std::vector<std::string> cursorChanges_;
 
  protected:
+  void showCursorFrame(bool arrow, const HostCursorFrame* frame, int index) override;
   bool presentImage(const Rect& box) override {
     if (failPresent_) return false;
     ++presentCount_;

@@ -4,12 +4,17 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/host/host.h"
 
 class SdlVideo final : public Video {
  public:
-  ~SdlVideo() override { destroy(); }
+  ~SdlVideo() override {
+    destroy();
+    dropCursorFrames();
+    if (arrow_) SDL_FreeCursor(arrow_);
+  }
   bool create(const std::string& titleUtf8, int width, int height) override;
   void destroy() override;
   bool exists() const override { return window_ != nullptr; }
@@ -33,9 +38,14 @@ class SdlVideo final : public Video {
 
  protected:
   bool presentImage(const Rect& box) override;
+  void showCursorFrame(bool arrow, const HostCursorFrame* frame, int index) override;
+  void dropCursorFrames() override;
 
  private:
   bool makeRenderer();
+  // One SDL cursor per frame of the loaded cursor, made when first shown.
+  std::vector<SDL_Cursor*> frameCursors_;
+  SDL_Cursor* arrow_ = nullptr;
   void dropRenderer();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -135,3 +135,38 @@ bool SdlVideo::presentImage(const Rect& box) {
   SDL_RenderPresent(renderer_);
   return true;
 }
+
+void SdlVideo::showCursorFrame(bool arrow, const HostCursorFrame* frame, int index) {
+  SDL_Cursor* c = nullptr;
+  if (arrow) {
+    if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    c = arrow_;
+  } else if (frame && index >= 0) {
+    if (frameCursors_.size() <= static_cast<size_t>(index)) frameCursors_.resize(static_cast<size_t>(index) + 1);
+    SDL_Cursor*& made = frameCursors_[static_cast<size_t>(index)];
+    if (!made && frame->width > 0 && frame->height > 0) {
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame->pixels.data()), frame->width,
+                                                          frame->height, 32, frame->width * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+      if (s) {
+        made = SDL_CreateColorCursor(s, frame->hotX, frame->hotY);
+        SDL_FreeSurface(s);
+      }
+    }
+    c = made;
+  }
+  if (!c) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  SDL_SetCursor(c);
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlVideo::dropCursorFrames() {
+  // The current cursor may be among them: the default one takes its place.
+  if (!frameCursors_.empty()) SDL_SetCursor(arrow_ ? arrow_ : SDL_GetDefaultCursor());
+  for (SDL_Cursor* c : frameCursors_)
+    if (c) SDL_FreeCursor(c);
+  frameCursors_.clear();
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/cursor_image.h"
 #include "shared/types.h"
 
 struct VideoGeometry {
@@ -57,6 +58,17 @@ class Video {
   // it could not be shown.
   bool present(const Rect* box);
 
+  // The mouse cursor over the window. Handle 0 shows none, VideoArrowCursor
+  // the system arrow; loadCursor keeps one colour cursor and gives its
+  // handle (each load replaces the one before, whose handle then shows
+  // none). Only changes reach the backend.
+  static constexpr uint32_t VideoArrowCursor = 1;
+  uint32_t loadCursor(HostCursor cursor);
+  void setCursor(uint32_t handle);
+  uint32_t cursor() const { return cursorShown_; }
+  // Steps an animated cursor to the frame due at `nowMs` of the engine clock.
+  void tickCursor(uint64_t nowMs);
+
   int imageWidth() const { return imageWidth_; }
   int imageHeight() const { return imageHeight_; }
   const std::vector<uint32_t>& lastImage() const { return last_; }
@@ -65,9 +77,22 @@ class Video {
   // Shows lastImage() after `box` of it changed.
   virtual bool presentImage(const Rect& box) = 0;
   void setImageSize(int w, int h);
+  // Shows the arrow (arrow set), no cursor (frame null) or one frame of the
+  // loaded cursor, `index` among its frames.
+  virtual void showCursorFrame(bool arrow, const HostCursorFrame* frame, int index) = 0;
+  // The loaded cursor was replaced: frames made from the old one go.
+  virtual void dropCursorFrames() {}
   bool lost_ = false;
 
  private:
+  void applyCursor();
+  HostCursor loaded_;
+  uint32_t loadedHandle_ = 0, cursorShown_ = 0;
+  int appliedFrame_ = -2;  // -2 nothing applied yet, -1 none or arrow
+  bool appliedArrow_ = false;
+  size_t step_ = 0;
+  uint64_t stepStartMs_ = 0;
+  bool stepStarted_ = false;
   int imageWidth_ = 0, imageHeight_ = 0;
   std::vector<uint32_t> last_;
 };
