@@ -90,7 +90,9 @@ ScriptRunResult TESTrunText(const TextRun& run) {
     if (run.before) run.before(f + 1);
   };
   const std::string body = ":main\n" + run.lines + (run.replay ? "\nDebugT 0" : "") + "\n@100 = 1\n" + SceneIdle;
-  ScriptRunResult r = TESTrunScripts({{"_system.zjs", body}}, o);
+  ScriptSources sources = run.files;
+  sources["_system.zjs"] = body;
+  ScriptRunResult r = TESTrunScripts(sources, o);
   TextDrawHook = nullptr;
   const bool replayed = (PlayModeFlags & 2) != 0;
   TESTresetTextState();

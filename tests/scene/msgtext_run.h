@@ -27,6 +27,7 @@ struct TextRun {
   int frames = 1;
   bool replay = false;              // the main task re-displays a page until DebugT
   bool smooth = false;              // the window cell halves: text scale 2
+  ScriptSources files = {};         // more files of the game folder
 };
 
 std::vector<TextDraw>& TESTtextDraws();

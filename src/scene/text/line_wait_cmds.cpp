@@ -154,7 +154,7 @@ void placeIcon(MessageWindow& w) {
   const auto flags = static_cast<uint32_t>(w.waitPosFlags);
   w.waitIconX = iconAxis(flags, w.waitPosX, ARIdiv(w.penX, s), cell ? cell->x : 0);
   w.waitIconY = iconAxis(flags >> 8, w.waitPosY, ARIdiv(w.penY, s), cell ? cell->y : 0);
-  w.waitIconKind = CurrentPage == -1 ? 0 : static_cast<int32_t>((TXCpageArgs() >> 8) & 0xF);
+  w.waitIconKind = static_cast<int32_t>((TXCpageArgs() >> 8) & 0xF);
 }
 
 bool advanceEnabled() { return (MsgKeyState & 2) != 0; }
