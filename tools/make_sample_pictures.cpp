@@ -10,7 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <fstream>
+#include <iterator>
 #include <vector>
+
+#include "support/fbx_encoder.h"
 
 namespace {
 
@@ -308,6 +312,71 @@ Canvas msgwin() {
   return c;
 }
 
+// The speaker's face sheet, 384 x 96: four 96 x 96 faces in a row (calm,
+// smiling, surprised, eyes closed) on an opaque pale ground.
+Canvas faces() {
+  Canvas c(384, 96, rgb(0xF4EEF8));
+  const Colour skin = rgb(0xF6D7B8), hair = rgb(0x4A3426), ink = rgb(0x3A2A30), cheek = rgb(0xF2A0A0);
+  for (int f = 0; f < 4; ++f) {
+    const double cx = f * 96 + 48, cy = 52;
+    for (int y = 0; y < 96; ++y)
+      for (int x = f * 96; x < f * 96 + 96; ++x) {
+        const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+        const double face = std::hypot(dx / 30, dy / 34);
+        const double hairline = std::hypot(dx / 36, (dy + 8) / 38);
+        if (hairline < 1 && (dy < -12 || std::abs(dx) > 26)) c.blend(x, y, hair, std::clamp((1 - hairline) * 30, 0.0, 1.0));
+        if (face < 1) c.blend(x, y, skin, std::clamp((1 - face) * 30, 0.0, 1.0));
+        // Eyes: dots, wide rings when surprised, lines when closed.
+        for (const double ex : {-11.0, 11.0}) {
+          const double d = std::hypot(dx - ex, dy - 2);
+          if (f == 3) {
+            if (std::abs(dy - 3) < 1.2 && std::abs(dx - ex) < 5) c.blend(x, y, ink, 1);
+          } else if (f == 2) {
+            if (std::abs(d - 4.5) < 1.2) c.blend(x, y, ink, 1);
+          } else if (d < 3.5) {
+            c.blend(x, y, ink, 1);
+          }
+          if (std::hypot(dx - ex * 1.5, dy - 12) < 4) c.blend(x, y, cheek, 0.5);
+        }
+        // Mouth: a line, a smile, an open round mouth, a small smile.
+        const double my = dy - 20;
+        if (f == 0 && std::abs(my) < 1.2 && std::abs(dx) < 7) c.blend(x, y, ink, 1);
+        if ((f == 1 || f == 3) && std::abs(my - 3 + dx * dx / 40) < 1.3 && std::abs(dx) < (f == 1 ? 10 : 6)) c.blend(x, y, ink, 1);
+        if (f == 2 && std::hypot(dx, my) < 4.5) c.blend(x, y, ink, 1);
+      }
+  }
+  return c;
+}
+
+// The message windows' wait icon, 64 x 16: four frames of a small
+// downward triangle that bobs, on a transparent ground.
+Canvas waitIcon() {
+  Canvas c(64, 16, rgb(0, 0));
+  const double bob[4] = {0, 1.5, 3, 1.5};
+  for (int f = 0; f < 4; ++f)
+    for (int y = 0; y < 16; ++y)
+      for (int x = f * 16; x < f * 16 + 16; ++x) {
+        const double u = x + 0.5 - (f * 16 + 8), v = y + 0.5 - (3 + bob[f]);
+        if (v >= 0 && v <= 8 && std::abs(u) <= (8 - v) * 0.7) c.blend(x, y, rgb(0x6A5A80), 1);
+      }
+  return c;
+}
+
+// Writes the picture as PNG, then wraps the file's bytes in place of it.
+bool writeWrapped(const std::string& path, const Canvas& c) {
+  const std::string plain = path + ".png";
+  if (!writePng(plain, c)) return false;
+  std::ifstream in(plain, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  std::remove(plain.c_str());
+  const std::vector<uint8_t> wrapped = FBXencode(bytes);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(wrapped.data(), 1, wrapped.size(), f) == wrapped.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,13 +386,18 @@ int main(int argc, char** argv) {
     Canvas (*make)();
   } pictures[] = {{"title_bg", background}, {"title_moon", moon}, {"title_logo", logo},
                   {"title_star", stars},    {"title_menu", menu},  {"snowflake", snowflake},
-                  {"scene_memory", memory}, {"status_bars", bars}, {"msgwin", msgwin}};
+                  {"scene_memory", memory}, {"status_bars", bars}, {"msgwin", msgwin},
+                  {"waiticon", waitIcon}};
   for (const auto& p : pictures) {
     const std::string path = dir + "/" + p.name + ".png";
     if (!writePng(path, p.make())) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return 1;
     }
+  }
+  if (!writeWrapped(dir + "/face01.FBX", faces())) {
+    std::fprintf(stderr, "cannot write %s/face01.FBX\n", dir.c_str());
+    return 1;
   }
   return 0;
 }
