@@ -210,6 +210,42 @@ TEST(LineWaitCommandsTest, ClearsAndTheirReset) {
   };
   runCases(normal, std::size(normal), false);
 
+  // A task whose "{" found no window works on the free record 0: its fields
+  // change, and nothing is drawn or filled.
+  const Case free[] = {
+      {"a free record changes and draws nothing", "{10\n\\e\\n\\p\n}\n@101 = 1", [] {
+         paintOther();
+         W().cellId = 0;
+         W().originY = 3;
+       },
+       [] {
+         EXPECT_FALSE(cleared(0, 0));
+         EXPECT_EQ(W().line, 1);
+         EXPECT_GT(W().penY, 3);
+         EXPECT_EQ(W().waitIconShown, 1);
+         EXPECT_EQ(CELLget(TextCell)->changed, 0);
+       }},
+  };
+  for (bool replay : {false, true}) {
+    const Case& c = free[0];
+    bool checked = false;
+    const ScriptRunResult r = TESTrunText(TextRun{c.lines, [&] {
+                                                    c.start();
+                                                    CELLget(TextCell)->changed = 0;
+                                                  },
+                                                  nullptr,
+                                                  [&](int f) {
+                                                    if (f == 0 && !replay) c.check(), checked = true;
+                                                    if (f == 0 && replay) {
+                                                      EXPECT_FALSE(cleared(0, 0));
+                                                      checked = true;
+                                                    }
+                                                  },
+                                                  1, replay});
+    ASSERT_TRUE(r.started) << r.logText();
+    EXPECT_TRUE(checked);
+  }
+
   // A re-display clears the whole source surface and keeps no face area.
   const Case replay[] = {
       {"\\e clears everything during a re-display", "{10\n\\e\n}", [] {
@@ -234,8 +270,9 @@ TEST(LineWaitCommandsTest, ClearsAndTheirReset) {
 
 TEST(LineWaitCommandsTest, MoveTheWindowWithItsFrame) {
   const Case cases[] = {
-      {"\\vw moves the frame and the window by the same amounts, neither marked", "CMake 30\n{10\n\\vw 30, 50, 60, 7\n}",
+      {"\\vw moves the frame and the window by the same amounts, neither marked", "{10\n\\vw 30, 50, 60, 7\n}",
        [] {
+         CELLcreate(30);
          CellRecord* win = CELLget(TextCell);
          win->x = 100;
          win->y = 200;
@@ -266,6 +303,7 @@ TEST(LineWaitCommandsTest, MoveTheWindowWithItsFrame) {
       CELLget(TextCell)->changed = 0;
     };
     runCases(&unmarked, 1, false);
+    runCases(&unmarked, 1, true);
   }
 }
 
