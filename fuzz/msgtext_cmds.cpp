@@ -12,7 +12,6 @@
 #include "app/hooks.h"
 #include "compositor/ext_halve.h"
 #include "platform/display/display.h"
-#include "platform/host/fonts.h"
 #include "platform/input/message_keys.h"
 #include "scene/text/faces.h"
 #include "scene/text/fonts.h"
@@ -27,6 +26,7 @@
 #include "shared/calllog.h"
 #include "shared/play_mode.h"
 #include "shared/registers.h"
+#include "support/scene_fixture.h"
 
 namespace {
 
@@ -63,13 +63,7 @@ void setUp() {
         Rows[s] = i;
         Handlers[s] = SCRhandlerOf(i);
       }
-  HOSTfontsUsePrivate({"IPAGothic"});
-  FaceSlotTable[0].enabled = 1;
-  std::strcpy(FaceSlotTable[0].include[0], "IPAGothic");
-  FontSizeTable[0] = FontSizeRec{12, 6, {400, 700}};
-  FontStyleTable[0] = FontStyle{0, 0};
-  FontStyleTable[1] = FontStyle{0, 0};
-  FNTcreateAll();
+  TESTuseFixtureFont();
   SURFmake(Surface, 64, 32, 0);
   SURFmake(FaceSurface, 32, 32, 0);
 }
