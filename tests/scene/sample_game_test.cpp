@@ -469,7 +469,10 @@ TEST(SampleGameTest, TheSpokenPageShowsAFaceANamePlateAndWaitsForEachPress) {
   int voiceFrame = -1, chimeFrame = -1, sheetW = 0, sheetH = 0, plateInk = -1;
   Rect faceRect{-1, -1, -1, -1};
   int waitFrom = -1;
+  std::vector<std::vector<int>> messageIcons(3);  // the three messages' windows, icon up by frame
   SampleRun run = runSample(500, [&](int f) {
+    for (int m = 0; m < 3; ++m)
+      if (const MessageWindow* mw = windowOf(103 + m); mw && mw->waitIconShown) messageIcons[m].push_back(f);
     if (f == 0) {
       // The character table row that VoiceChrSet writes, with her voice flag.
       VoiceCharIds[1] = 430;
@@ -523,6 +526,14 @@ TEST(SampleGameTest, TheSpokenPageShowsAFaceANamePlateAndWaitsForEachPress) {
   EXPECT_EQ(shown, want);
   EXPECT_EQ(TESTcallsMatching({"SNDplayPcm(SE001,"}).size(), 1u);
   EXPECT_TRUE(run.frames[presses[1] + 10].keepsake);
+  // The three messages before it are pages too: each waited until the
+  // frame that saw its press (191, 201, 211).
+  for (int m = 0; m < 3; ++m) {
+    ASSERT_FALSE(messageIcons[m].empty()) << m;
+    EXPECT_EQ(messageIcons[m].back(), 190 + 10 * m) << m;
+    EXPECT_LE(messageIcons[m].front(), messageIcons[m].back() - 5) << m;
+    EXPECT_EQ(messageIcons[m].size(), static_cast<size_t>(messageIcons[m].back() - messageIcons[m].front() + 1)) << m;
+  }
 }
 
 }  // namespace
