@@ -473,14 +473,17 @@ TEST(LineWaitCommandsTest, TimedWaits) {
       {"\\tk 60", 4, 15},
       {"\\tk 3", 0, 3},
   };
-  for (const WaitCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    Waited w = runWait(c.text, 20, [&] {
-      if (c.button) TESTbutton(c.button, true);
-    }, nullptr);
-    EXPECT_EQ(w.endFrame, c.endFrame);
-    if (c.endFrame > 0) {
-      EXPECT_EQ(w.state[0], 1);
+  // A re-display waits the same.
+  for (const bool replay : {false, true}) {
+    for (const WaitCase& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + (replay ? " (re-display)" : ""));
+      Waited w = runWait(c.text, 20, [&] {
+        if (c.button) TESTbutton(c.button, true);
+      }, nullptr, replay);
+      EXPECT_EQ(w.endFrame, c.endFrame);
+      if (c.endFrame > 0) {
+        EXPECT_EQ(w.state[0], 1);
+      }
     }
   }
 }
