@@ -15,7 +15,6 @@
 #include "scene/text/text_cmd_steps.h"
 #include "scene/text/text_draw.h"
 #include "scene/text/text_settings.h"
-#include "script/vm/page_words.h"
 #include "script/vm/vm.h"
 #include "shared/arith.h"
 #include "shared/pacing.h"
