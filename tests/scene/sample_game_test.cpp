@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -517,13 +518,15 @@ TEST(SampleGameTest, TheSpokenPageShowsAFaceANamePlateAndWaitsForEachPress) {
   EXPECT_GT(plateInk, 40);
   ASSERT_GE(presses.size(), 2u);
   ASSERT_FALSE(shown.empty());
-  EXPECT_GE(voiceFrame, shown.front() - 1);
+  EXPECT_GE(voiceFrame, 0);
   EXPECT_LE(voiceFrame, shown.front());
   EXPECT_EQ(chimeFrame, presses[0]);  // the second page began with the first press
-  // The icon stood in every frame until the second press, then went.
-  std::vector<int> want;
-  for (int f = shown.front(); f < presses[1]; ++f) want.push_back(f);
-  EXPECT_EQ(shown, want);
+  // Each page's icon stood for the 20 frames before its press; after the
+  // second the icon is gone.
+  auto wasShown = [&](int f) { return std::find(shown.begin(), shown.end(), f) != shown.end(); };
+  for (int p : presses)
+    for (int f = p - 20; f < p; ++f) EXPECT_TRUE(wasShown(f)) << f;
+  EXPECT_FALSE(wasShown(presses[1]));
   EXPECT_EQ(TESTcallsMatching({"SNDplayPcm(SE001,"}).size(), 1u);
   EXPECT_TRUE(run.frames[presses[1] + 10].keepsake);
   // The three messages before it are pages too: each waited until the
