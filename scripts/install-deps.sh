@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth xdg-utils libx11-dev libxtst-dev
   libgtest-dev libbenchmark-dev libicu-dev
   clang libclang-rt-dev
+  espeak-ng vorbis-tools  # only to remake the sample's voice line and chime
 )
 
 missing=()

@@ -10,7 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <fstream>
+#include <iterator>
 #include <vector>
+
+#include "support/fbx_encoder.h"
 
 namespace {
 
@@ -342,6 +346,57 @@ Canvas cursor() {
   return c;
 }
 
+// The speaker's face sheet, 384 x 96: four 96 x 96 faces in a row (calm,
+// smiling, surprised, eyes closed) on an opaque pale ground.
+Canvas faces() {
+  Canvas c(384, 96, rgb(0xF4EEF8));
+  const Colour skin = rgb(0xF6D7B8), hair = rgb(0x4A3426), ink = rgb(0x3A2A30), cheek = rgb(0xF2A0A0);
+  for (int f = 0; f < 4; ++f) {
+    const double cx = f * 96 + 48, cy = 52;
+    for (int y = 0; y < 96; ++y)
+      for (int x = f * 96; x < f * 96 + 96; ++x) {
+        const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+        const double face = std::hypot(dx / 30, dy / 34);
+        const double hairline = std::hypot(dx / 36, (dy + 8) / 38);
+        if (hairline < 1 && (dy < -12 || std::abs(dx) > 26)) c.blend(x, y, hair, std::clamp((1 - hairline) * 30, 0.0, 1.0));
+        if (face < 1) c.blend(x, y, skin, std::clamp((1 - face) * 30, 0.0, 1.0));
+        // Eyes: dots, wide rings when surprised, lines when closed.
+        for (const double ex : {-11.0, 11.0}) {
+          const double d = std::hypot(dx - ex, dy - 2);
+          if (f == 3) {
+            if (std::abs(dy - 3) < 1.2 && std::abs(dx - ex) < 5) c.blend(x, y, ink, 1);
+          } else if (f == 2) {
+            if (std::abs(d - 4.5) < 1.2) c.blend(x, y, ink, 1);
+          } else if (d < 3.5) {
+            c.blend(x, y, ink, 1);
+          }
+          if (std::hypot(dx - ex * 1.5, dy - 12) < 4) c.blend(x, y, cheek, 0.5);
+        }
+        // Mouth: a line, a smile, an open round mouth, a small smile.
+        const double my = dy - 20;
+        if (f == 0 && std::abs(my) < 1.2 && std::abs(dx) < 7) c.blend(x, y, ink, 1);
+        if ((f == 1 || f == 3) && std::abs(my - 3 + dx * dx / 40) < 1.3 && std::abs(dx) < (f == 1 ? 10 : 6)) c.blend(x, y, ink, 1);
+        if (f == 2 && std::hypot(dx, my) < 4.5) c.blend(x, y, ink, 1);
+      }
+  }
+  return c;
+}
+
+// Writes the picture as PNG, then wraps the file's bytes in place of it.
+bool writeWrapped(const std::string& path, const Canvas& c) {
+  const std::string plain = path + ".png";
+  if (!writePng(plain, c)) return false;
+  std::ifstream in(plain, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  std::remove(plain.c_str());
+  const std::vector<uint8_t> wrapped = FBXencode(bytes);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(wrapped.data(), 1, wrapped.size(), f) == wrapped.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -359,6 +414,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return 1;
     }
+  }
+  if (!writeWrapped(dir + "/face01.FBX", faces())) {
+    std::fprintf(stderr, "cannot write %s/face01.FBX\n", dir.c_str());
+    return 1;
   }
   return 0;
 }

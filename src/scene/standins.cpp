@@ -5,7 +5,6 @@
 #include "scene/stand/stand.h"
 #include "scene/sound/music.h"
 #include "scene/sound/pcm_channels.h"
-#include "scene/text/faces.h"
 #include "scene/text/speakers.h"
 
 // ---- the adventure's character table and voice waits ----
@@ -41,9 +40,6 @@ int32_t SNDsetBgmVolume(int left, int right) {
   CALLrecord("SNDsetBgmVolume(%d,%d)", left, right);
   return 1;
 }
-
-// ---- message-text faces ----
-int32_t FaceConvTable[FaceConvWords];
 
 // ---- stand pictures ----
 StandSlot StandSlotTable[StandSlotCount];

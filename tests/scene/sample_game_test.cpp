@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -16,6 +18,8 @@
 #include "platform/host/main_window.h"
 #include "platform/input/input_live.h"
 #include "scene/cells/composition.h"
+#include "scene/text/message_window.h"
+#include "scene/text/speakers.h"
 #include "shared/registers.h"
 #include "script/vm/cells.h"
 #include "platform/display/display.h"
@@ -302,13 +306,14 @@ int highlighted(const FrameView& v) {
 TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   // The menu is up from frame 67. Return first only shows the focus on START,
   // Down moves it to EXIT, Up back to START, and Z then presses START; in
-  // the first scene Z moves on through its three messages.
+  // the first scene Z moves on through its three messages and the two pages
+  // of the spoken part.
   SampleRun run = runSample(440, [](int f) {
     tapAt(f, 71, ScReturn);
     tapAt(f, 74, ScDown);
     tapAt(f, 77, ScUp);
     tapAt(f, 80, ScZ);
-    for (int at : {190, 200, 210}) tapAt(f, at, ScZ);
+    for (int at : {190, 200, 210, 214, 219}) tapAt(f, at, ScZ);
   });
   ASSERT_TRUE(run.result.started) << run.result.logText();
   EXPECT_EQ(run.result.endFrame, -1);
@@ -449,6 +454,89 @@ TEST(SampleGameTest, TheFirstSceneShowsMessagesAndTheirBacklog) {
   EXPECT_EQ(scrolled, 1);
   EXPECT_TRUE(closedAfter);
   EXPECT_TRUE(reopened);  // again on the last entry
+}
+
+// The window record of a cell, or null.
+const MessageWindow* windowOf(int cell) {
+  for (const MessageWindow& w : MessageWindowTable)
+    if (w.cellId == cell) return &w;
+  return nullptr;
+}
+
+TEST(SampleGameTest, TheSpokenPageShowsAFaceANamePlateAndWaitsForEachPress) {
+  constexpr int Window = 116, Face = 117, TextSurface = 61;
+  std::vector<int> shown;    // frames with the wait icon up
+  std::vector<int> presses;  // the frames that see them
+  int voiceFrame = -1, chimeFrame = -1, sheetW = 0, sheetH = 0, plateInk = -1;
+  Rect faceRect{-1, -1, -1, -1};
+  int waitFrom = -1;
+  std::vector<std::vector<int>> messageIcons(3);  // the three messages' windows, icon up by frame
+  SampleRun run = runSample(500, [&](int f) {
+    for (int m = 0; m < 3; ++m)
+      if (const MessageWindow* mw = windowOf(103 + m); mw && mw->waitIconShown) messageIcons[m].push_back(f);
+    if (f == 0) {
+      // The character table row that VoiceChrSet writes, with her voice flag.
+      VoiceCharIds[1] = 430;
+      VoiceCharFlags[1] = 0x80;
+      std::strcpy(VoiceCharNames[1][0], "\x82\xC8\x82\xC2");  // なつ
+    }
+    tapAt(f, 71, ScReturn);
+    tapAt(f, 80, ScZ);
+    for (int at : {190, 200, 210}) tapAt(f, at, ScZ);
+    const MessageWindow* w = windowOf(Window);
+    if (!w) return;
+    if (voiceFrame < 0 && !TESTcallsMatching({"SNDplayPcm(01_00001,"}).empty()) voiceFrame = f;
+    if (chimeFrame < 0 && !TESTcallsMatching({"SNDplayPcm(SE001,8,"}).empty()) chimeFrame = f;
+    if (w->waitIconShown) shown.push_back(f);
+    if (w->waitIconShown && plateInk < 0) {
+      if (const CellRecord* c = CellTable[Face]) faceRect = Rect{c->srcX, c->srcY, c->srcW, c->srcH};
+      if (const SurfRec* sheet = SURFget(62)) sheetW = sheet->width, sheetH = sheet->height;
+      plateInk = 0;  // the plate box: from the text origin, one plate line high, at twice the size
+      for (int y = 12; y < 12 + 44; ++y)
+        for (int x = 232; x < 232 + 120; ++x) plateInk += (TESTrow(TextSurface, y)[x] & 0xFFFFFF) != 0x00FF00;
+    }
+    // Each wait stands for 20 frames without a press (the key that ended
+    // the page before is let go meanwhile), then a fresh press ends it.
+    if (w->waitIconShown && waitFrom < 0) waitFrom = f;
+    if (waitFrom >= 0 && f == waitFrom + 20) {
+      key(ScZ, true);
+      presses.push_back(f + 1);
+    }
+    if (waitFrom >= 0 && f == waitFrom + 21) {
+      key(ScZ, false);
+      waitFrom = w->waitIconShown ? f : -1;  // the next page may wait from the press on
+    }
+  });
+  ASSERT_TRUE(run.result.started) << run.result.logText();
+  EXPECT_TRUE(run.result.boxes.empty());
+  EXPECT_EQ(faceRect.left, 96);  // face 1 of the sheet
+  EXPECT_EQ(faceRect.top, 0);
+  EXPECT_EQ(faceRect.right, 96);
+  EXPECT_EQ(faceRect.bottom, 96);
+  EXPECT_EQ(sheetW, 384);
+  EXPECT_EQ(sheetH, 96);
+  EXPECT_GT(plateInk, 40);
+  ASSERT_GE(presses.size(), 2u);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_GE(voiceFrame, 0);
+  EXPECT_LE(voiceFrame, shown.front());
+  EXPECT_EQ(chimeFrame, presses[0]);  // the second page began with the first press
+  // Each page's icon stood for the 20 frames before its press; after the
+  // second the icon is gone.
+  auto wasShown = [&](int f) { return std::find(shown.begin(), shown.end(), f) != shown.end(); };
+  for (int p : presses)
+    for (int f = p - 20; f < p; ++f) EXPECT_TRUE(wasShown(f)) << f;
+  EXPECT_FALSE(wasShown(presses[1]));
+  EXPECT_EQ(TESTcallsMatching({"SNDplayPcm(SE001,"}).size(), 1u);
+  EXPECT_TRUE(run.frames[presses[1] + 10].keepsake);
+  // The three messages before it are pages too: each waited until the
+  // frame that saw its press (191, 201, 211).
+  for (int m = 0; m < 3; ++m) {
+    ASSERT_FALSE(messageIcons[m].empty()) << m;
+    EXPECT_EQ(messageIcons[m].back(), 190 + 10 * m) << m;
+    EXPECT_LE(messageIcons[m].front(), messageIcons[m].back() - 5) << m;
+    EXPECT_EQ(messageIcons[m].size(), static_cast<size_t>(messageIcons[m].back() - messageIcons[m].front() + 1)) << m;
+  }
 }
 
 }  // namespace

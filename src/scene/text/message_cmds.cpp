@@ -58,7 +58,11 @@ int findCursorCell(int32_t cell) {
   return -1;
 }
 
-void showListed(int32_t request) {
+void setBit(uint32_t* word, uint32_t bit, bool on) { *word = on ? *word | bit : *word & ~bit; }
+
+}  // namespace
+
+void MSGshowListed(int32_t request) {
   for (int i = 0; i < MsgCursorCellCount && i < MsgCursorCellMax; ++i) {
     CellRecord* c = CELLget(MsgCursorCells[i].cell);
     if (!c) continue;
@@ -70,7 +74,7 @@ void showListed(int32_t request) {
   }
 }
 
-void hideListed(int32_t request) {
+void MSGhideListed(int32_t request) {
   for (int i = 0; i < MsgCursorCellCount && i < MsgCursorCellMax; ++i) {
     CellRecord* c = CELLget(MsgCursorCells[i].cell);
     if (!c) continue;
@@ -79,10 +83,6 @@ void hideListed(int32_t request) {
     c->changed = 1;
   }
 }
-
-void setBit(uint32_t* word, uint32_t bit, bool on) { *word = on ? *word | bit : *word & ~bit; }
-
-}  // namespace
 
 int MSGconfig(int op, const int32_t r[8]) {
   if (op == 1) {
@@ -172,13 +172,13 @@ void EXEMsgHideUpd(ArgFrame* f) {
   if (!args(f, nullptr, 0) || MsgCursorCellCount <= 0) return;
   if (MsgHideState[2] != 0) {
     if (MsgHideState[1] == 0) return;
-    showListed(static_cast<int32_t>(MsgHideState[1]));
+    MSGshowListed(static_cast<int32_t>(MsgHideState[1]));
     ActiveTextSmoothOff = SavedTextSmoothOff;
     MsgHideState[1] = 0;
     MsgHideState[2] = 0;
   } else {
     if (MsgHideState[0] == 0) return;
-    hideListed(static_cast<int32_t>(MsgHideState[0]));
+    MSGhideListed(static_cast<int32_t>(MsgHideState[0]));
     MsgHideState[2] = MsgHideState[0];
     SavedTextSmoothOff = ActiveTextSmoothOff;
     MsgHideState[0] = 0;

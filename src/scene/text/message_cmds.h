@@ -14,6 +14,11 @@ struct MsgCursorCell {
 inline constexpr int MsgCursorCellMax = 32;
 extern MsgCursorCell MsgCursorCells[MsgCursorCellMax];
 extern int32_t MsgCursorCellCount;
+// Shows the listed cells again after a show request, or hides them (saving
+// their visibility on their show stacks unless the request is 2); each
+// listed cell that exists is marked changed.
+void MSGshowListed(int32_t request);
+void MSGhideListed(int32_t request);
 
 extern int32_t SavedTextSmoothOff;  // ActiveTextSmoothOff while the window is hidden
 extern int32_t VoiceWaitWords[2];   // unread page, read page

@@ -66,7 +66,7 @@ void both(ArgFrame* f, bool ruby) {
     if (v[0] >= 0) w.baseRubyTextColour = v[0];
   } else {
     const int32_t k = TXCspeaker();
-    const int32_t text = TXCspeakerColour(k, 0), shadow = TXCspeakerColour(k, 1);
+    const int32_t text = TXCcharacterValue(k, 0), shadow = TXCcharacterValue(k, 1);
     w.baseTextColour = v[0] < 0 && text >= 0 ? text : v[0];
     if (shadow >= 0) w.baseShadowColour = w.shadowColour = shadow;
   }
@@ -90,13 +90,6 @@ void styleOnly(ArgFrame* f, bool ruby) {
 }
 
 }  // namespace
-
-int32_t TXCspeaker() { return PageFace[0] != 0 ? PageFace[0] : PageFace[1]; }
-
-int32_t TXCspeakerColour(int32_t speaker, int word) {
-  if (speaker < 0 || speaker >= VoiceCharCount || word < 0 || word > 3) return -1;
-  return VoiceCharValues[speaker][word];
-}
 
 void EXEtxt_ms(ArgFrame* f) { current(f, false); }
 void EXEtxt_msr(ArgFrame* f) { current(f, true); }

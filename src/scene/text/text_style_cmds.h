@@ -6,12 +6,6 @@
 
 struct ArgFrame;
 
-// The page's speaker: the character of the page's face, else its face
-// number. Its text and shadow colours are -1 (none) for a number outside
-// the character table.
-int32_t TXCspeaker();
-int32_t TXCspeakerColour(int32_t speaker, int word);
-
 void EXEtxt_ms(ArgFrame* f);
 void EXEtxt_msr(ArgFrame* f);
 void EXEtxt_md(ArgFrame* f);
