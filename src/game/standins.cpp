@@ -5,10 +5,11 @@
 
 #include "game/adventure/cursor.h"
 #include "game/adventure/pages.h"
-#include "game/adventure/snapshot_block.h"
+#include "game/adventure/menu_state.h"
 #include "platform/sound/sound_class.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/syscmd.h"
+#include "game/simulation/calendar_cells.h"
 #include "game/simulation/event_schedule.h"
 #include "shared/calllog.h"
 
@@ -21,11 +22,6 @@ void PAGEsetPlayMode(uint32_t bits, int op) {
   else if (op == 2) PlayModeFlags &= ~bits;
   else PlayModeFlags = bits;
 }
-int SAVtakeThumbnail() {
-  CALLrecord("SAVtakeThumbnail");
-  return CALLresult("SAVtakeThumbnail", 0);
-}
-void SAVpushRing() { CALLrecord("SAVpushRing"); }
 
 // ---- system commands and menus ----
 int32_t ExitVoiceCode;
@@ -65,11 +61,12 @@ int INPwarpCursor(int x, int y) {
   return 1;
 }
 
-// ---- snapshot block (its layout comes with the page snapshots) ----
-uint8_t SnapshotBlock[SnapshotBlockSize];
+// ---- cell menus ----
+MenuStateRecord MenuState;
 
-// ---- event lists ----
+// ---- event lists and the calendar view ----
 EventSchedule EvtSchedule;
+CalendarCellTable CalendarCells;
 
 // ---- page re-display and loads ----
 void SAVload() { CALLrecord("SAVload"); }

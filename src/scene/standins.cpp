@@ -47,6 +47,7 @@ int32_t FaceConvTable[FaceConvWords];
 
 // ---- stand pictures ----
 StandSlot StandSlotTable[StandSlotCount];
+StandBinding StandBindingTable[StandBindingCount];
 StandKey StandKeyTable[StandKeyCount];
 int STANDupdate(int step, int slot) {
   CALLrecord("STANDupdate(%d,%d)", step, slot);
