@@ -11,8 +11,10 @@
 #include "game/adventure/cursor.h"
 #include "game/adventure/keep_lists.h"
 #include "game/adventure/menu_state.h"
+#include "game/adventure/pages.h"
 #include "game/adventure/snapshot_block.h"
 #include "platform/display/surfaces.h"
+#include "scene/cells/composition.h"
 #include "scene/cells/surface_cmds.h"
 #include "scene/effects/chips.h"
 #include "scene/effects/snapshots.h"
@@ -20,7 +22,9 @@
 #include "script/vm/flow.h"
 #include "script/vm/page_words.h"
 #include "script/vm/vm.h"
+#include "platform/host/headless.h"
 #include "shared/registers.h"
+#include "support/engine_fixture.h"
 #include "support/picture_writer.h"
 #include "support/script_harness.h"
 
@@ -227,6 +231,66 @@ TEST(SnapshotCaptureTest, ThePiecesAreTakenApart) {
   EXPECT_EQ(blockWord(SnapshotRegistersAt + 20), 6);
   // The second thumbnail area is never written by a capture.
   for (int i = 0; i < SnapBufferSize; ++i) ASSERT_EQ(SnapshotBlock[SnapshotThumbnail2At + i], 0) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// The thumbnail re-renders the scene without presenting it. Cell 5 draws a
+// small picture into surface 309 while hidden; the thumbnail shows it.
+TEST(SnapshotThumbnailTest, ShowsTheWindowCellsForOneUnpresentedFrame) {
+  const std::vector<uint8_t> png = PNGTfromPixels(16, 16, std::vector<uint32_t>(256, 0xFFCC3311u));
+  ScriptRunOptions o;
+  o.frames = 1;
+  struct Seen {
+    int before = -1, off = -1, on = -1, kept = -1, withWindows = -1;
+    int presentsChanged = -1, shownAfter = -1, sourceAfter = -1, overlaysAfter = -1, thumbMatches = -1;
+    uint8_t blue = 0, red = 0;
+  } seen;
+  o.afterFrame = [&](int) {
+    CellRecord* c = CELLget(5);
+    ASSERT_NE(c, nullptr);
+    seen.before = SAVtakeThumbnail();
+    SAVtakeSnapshot();
+    std::memset(SnapshotBlock + SnapshotThumbnailOffset, 0xAB, SnapBufferSize);
+    RegisterFile[160] = 0;
+    const int presents = TESTvideo().presentCount_;
+    seen.off = SAVtakeThumbnail();
+    seen.kept = SnapshotBlock[SnapshotThumbnailOffset] == 0xAB && TESTvideo().presentCount_ == presents;
+    RegisterFile[160] = 1;
+    RegisterFile[1502] = 0;
+    c->dstSurface = 309;
+    c->shown = 0;
+    OverlaysOff = 1;
+    seen.withWindows = SAVtakeThumbnail();
+    seen.presentsChanged = TESTvideo().presentCount_ != presents;
+    seen.shownAfter = c->shown;
+    seen.sourceAfter = SnapSource;
+    seen.overlaysAfter = OverlaysOff;
+    std::vector<uint8_t> direct(SnapBufferSize);
+    SNAPcopyScreen(direct.data(), 309, SnapWidth, SnapHeight, 2, 2, SnapOverlayOps, SnapOverlayNames);
+    seen.thumbMatches = std::memcmp(direct.data(), SnapshotBlock + SnapshotThumbnailOffset, SnapBufferSize) == 0;
+    seen.blue = SnapshotBlock[SnapshotThumbnailOffset];
+    seen.red = SnapshotBlock[SnapshotThumbnailOffset + 2];
+  };
+  const ScriptRunResult r = TESTrunScripts(
+      {{"_system.zjs", ":main\nSMake 309, 800, 600\nLoadPic 20, \"dot\"\nCMake 5, 20, 0, 0, 16, 16, 0, 0\n"
+                       ":idle\nWait 1000\nJump \"idle\"\n"},
+       {"Graph/dot.png", std::string(png.begin(), png.end())}},
+      o);
+  ASSERT_TRUE(r.started) << r.logText();
+  EXPECT_EQ(seen.before, 0);  // before any capture
+  EXPECT_EQ(seen.off, 1);
+  EXPECT_EQ(seen.kept, 1);    // register 160 at 0: nothing composed, the thumbnail kept
+  EXPECT_EQ(seen.withWindows, 1);
+  EXPECT_EQ(seen.presentsChanged, 0);
+  EXPECT_EQ(seen.shownAfter, 0);
+  EXPECT_EQ(seen.sourceAfter, 1001);
+  EXPECT_EQ(seen.overlaysAfter, 0);
+  EXPECT_EQ(seen.thumbMatches, 1);
+  EXPECT_EQ(seen.blue, 0x11);  // the cell was drawn while shown
+  EXPECT_EQ(seen.red, 0xCC);
 }
 
 }  // namespace
