@@ -75,22 +75,26 @@ int SAVencodeRing(uint8_t* out) {
 const char* SAVdecodeRing(uint8_t* image, uint32_t size) {
   if (size != RingFileSize) return "wrong size";
   if (!FILEunscramble(image, &size, 0) || size != RingFilePlainSize) return "damaged scrambling";
+  return SAVtakeRingImage(image);
+}
+
+const char* SAVtakeRingImage(const uint8_t* plain) {
   uint32_t sum;
-  std::memcpy(&sum, image, 4);
-  if (sum != sumWords(image + RingFileBlocksAt, RingFilePlainSize - RingFileBlocksAt)) return "wrong checksum";
+  std::memcpy(&sum, plain, 4);
+  if (sum != sumWords(plain + RingFileBlocksAt, RingFilePlainSize - RingFileBlocksAt)) return "wrong checksum";
   uint8_t magic[8];
   ringMagic(magic);
-  if (std::memcmp(image + RingFileMagicAt, magic, sizeof magic) != 0) return "wrong magic";
+  if (std::memcmp(plain + RingFileMagicAt, magic, sizeof magic) != 0) return "wrong magic";
   int32_t top, position;
-  std::memcpy(&top, image + RingFileTopAt, 4);
-  std::memcpy(&position, image + RingFileTopAt + 4, 4);
+  std::memcpy(&top, plain + RingFileTopAt, 4);
+  std::memcpy(&position, plain + RingFileTopAt + 4, 4);
   if (top < 0 || top > SnapshotRingEntries) return "top out of range";
   if (position < 0 || position > top) return "position out of range";
-  std::memcpy(SnapshotRing.blocks, image + RingFileBlocksAt, sizeof SnapshotRing.blocks);
-  std::memcpy(SnapshotRing.stamps, image + RingFileStampsAt, sizeof SnapshotRing.stamps);
+  std::memcpy(SnapshotRing.blocks, plain + RingFileBlocksAt, sizeof SnapshotRing.blocks);
+  std::memcpy(SnapshotRing.stamps, plain + RingFileStampsAt, sizeof SnapshotRing.stamps);
   SnapshotRing.top = top;
   SnapshotRing.position = position;
-  std::memcpy(&RingPushLatch, image + RingFileLatchAt, 4);
+  std::memcpy(&RingPushLatch, plain + RingFileLatchAt, 4);
   return nullptr;
 }
 

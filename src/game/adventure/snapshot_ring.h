@@ -39,6 +39,9 @@ int SAVencodeRing(uint8_t* out);
 // Checks an image (unscrambling it in place) and, when good, makes it the
 // ring and the latch. Null, or why it was refused.
 const char* SAVdecodeRing(uint8_t* image, uint32_t size);
+// The checks after unscrambling (RingFilePlainSize bytes): checksum, magic,
+// top and position; when good the image becomes the ring.
+const char* SAVtakeRingImage(const uint8_t* plain);
 // Writes the ring file; 1 when it was written. A failure is logged.
 int SAVwriteRing();
 // Reads the ring file from disk into the ring; 1, or 0 with the ring
