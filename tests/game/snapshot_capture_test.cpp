@@ -73,10 +73,11 @@ ScriptRunResult captureAfter(const std::string& body, const std::function<void()
 
 TEST(SnapshotCaptureTest, SurfacesAreNamedFromTheRegistry) {
   // pic.FBX comes first but only bg01.BMP's file part begins "bg01.bmp";
-  // bg01.png is no picture kind the search knows.
+  // bg01.png is no picture kind the search knows, and BG01.fbx comes later.
   std::vector<SurfRestoreRecord> log;
   const ScriptRunResult r = captureAfter("IFileSet 1, \"pic.FBX\"\nIFileSet 3, \"bg01.png\"\nIFileSet 2, \"bg01.BMP\"\n"
-               "ISurfSet 20\nISurfSet 21\nLoadPic 20, \"bg01.bmp\"\nSMake 21, 8, 8",
+                                         "IFileSet 4, \"BG01.fbx\"\n"
+                                         "ISurfSet 20\nISurfSet 21\nLoadPic 20, \"bg01.bmp\"\nSMake 21, 8, 8",
                                          [&] {
                                            // As a blend at (0, 0) logs it: no id, zero words.
                                            SurfRestoreCounts[0] = 1;

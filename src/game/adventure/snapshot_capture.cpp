@@ -2,6 +2,9 @@
 // the snapshot request and the shutdown refresh.
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "game/adventure/keep_lists.h"
 #include "game/adventure/cursor.h"
@@ -37,27 +40,47 @@ bool sameNoCase(const char* a, const char* b, size_t n) {
   return true;
 }
 
-// The id of the first registered picture whose file part up to its dot
-// begins the picture name, or 0.
-uint32_t registeredPicture(const char* picture, size_t length) {
-  for (int i = 0; i < ScenarioFileCount; ++i) {
-    if (ScenarioFileIds[i] == 0 || ScenarioFileNames[i][0] == 0) continue;
-    const char* name = ScenarioFileNames[i];
-    const size_t n = strnlen(name, ScenarioNameSize);
-    if (n >= ScenarioNameSize) continue;
-    const char* file = PATHfileA(name);
-    const char* ext = PATHextA(file);
-    if (ext == file || ext[-1] != '.' || std::strlen(ext) != 3) continue;
-    if (!sameNoCase(ext, "BMP", 3) && !sameNoCase(ext, "FBX", 3)) continue;
-    const size_t stem = static_cast<size_t>(ext - file);  // with its dot
-    if (stem <= length && sameNoCase(file, picture, stem)) return ScenarioFileIds[i];
+// The registered pictures by their file part up to and including the dot
+// before "BMP" or "FBX", in upper case, each with the first entry of that
+// part; made once per capture, as a full log would search 320 times.
+class PictureStems {
+ public:
+  PictureStems() {
+    for (int i = 0; i < ScenarioFileCount; ++i) {
+      if (ScenarioFileIds[i] == 0 || ScenarioFileNames[i][0] == 0) continue;
+      const char* name = ScenarioFileNames[i];
+      if (strnlen(name, ScenarioNameSize) >= ScenarioNameSize) continue;
+      const char* file = PATHfileA(name);
+      const char* ext = PATHextA(file);
+      if (ext == file || ext[-1] != '.' || std::strlen(ext) != 3) continue;
+      if (!sameNoCase(ext, "BMP", 3) && !sameNoCase(ext, "FBX", 3)) continue;
+      first_.emplace(upperCopy(file, static_cast<size_t>(ext - file)), i);
+    }
   }
-  return 0;
-}
+  // The id of the first entry whose part begins the picture name, or 0.
+  uint32_t find(const char* picture, size_t length) const {
+    int best = -1;
+    for (size_t n = 1; n <= length; ++n) {
+      if (picture[n - 1] != '.') continue;
+      const auto it = first_.find(upperCopy(picture, n));
+      if (it != first_.end() && (best < 0 || it->second < best)) best = it->second;
+    }
+    return best < 0 ? 0 : ScenarioFileIds[best];
+  }
+
+ private:
+  static std::string upperCopy(const char* s, size_t n) {
+    std::string out(s, n);
+    for (char& c : out) c = upper(c);
+    return out;
+  }
+  std::unordered_map<std::string, int> first_;
+};
 
 // Gives each logged picture operation without a file id the id of its
 // picture, so that a restore can reload it.
 void nameLoggedPictures() {
+  std::optional<PictureStems> stems;
   for (int e = 0; e < SurfKeepEntries; ++e) {
     // Only picture surfaces have names; a keeper slot of 1000 or more is logged as it is.
     const int32_t surface = SurfRestoreList[e] - 1;
@@ -72,7 +95,8 @@ void nameLoggedPictures() {
       const char* picture = PictureNameTable[surface] + k * 16;
       const size_t length = strnlen(picture, static_cast<size_t>(PictureNameBytes - k * 16));
       if (length == 0) continue;
-      if (const uint32_t id = registeredPicture(picture, length)) SurfRestoreFileIds[at] = id;
+      if (!stems) stems.emplace();
+      if (const uint32_t id = stems->find(picture, length)) SurfRestoreFileIds[at] = id;
     }
   }
 }
