@@ -124,10 +124,11 @@ void qarnFuzzSeeds(std::vector<std::vector<uint8_t>>& out) {
     return std::vector<uint8_t>{static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
                                 static_cast<uint8_t>(offset >> 16), static_cast<uint8_t>(offset >> 24), x};
   };
+  // Patches flip bits: top 2 becomes 49 with 0x02 ^ 49.
   out.push_back({RawForm, 1, 2, 3});
   out.push_back(patch(PlainForm, {}, false));                       // the written ring, taken
-  out.push_back(patch(PlainForm, {at(topAt, 2 ^ 49)}, true));       // top 49
-  out.push_back(patch(PlainForm, {at(positionAt, 1 ^ 3)}, true));   // position above top
-  out.push_back(patch(PlainForm, {at(topAt, 2 ^ 1)}, false));       // checksum broken
+  out.push_back(patch(PlainForm, {at(topAt, 0x02 ^ 49)}, true));       // top 49
+  out.push_back(patch(PlainForm, {at(positionAt, 0x01 ^ 3)}, true));   // position above top
+  out.push_back(patch(PlainForm, {at(topAt, 0x02 ^ 1)}, false));       // checksum broken
   out.push_back(patch(StoredForm, {at(0x80000000u | 5000, 0x40)}, false));
 }

@@ -149,6 +149,7 @@ TEST(SnapshotCaptureTest, CellEntriesInListOrder) {
 
 TEST(SnapshotCaptureTest, PageFrameRegistersAndOwners) {
   captureAfter("@1999 = 5\n@2000 = 6\n@7 = 8", [] {
+    ChipTable.records[2].f[1] = 3;  // a particle of 3 comes first
     ChipTable.records[3].f[1] = 3;  // the first emitter, its own parent
     ChipTable.records[3].f[5] = 9;
     ChipTable.records[4].f[1] = 4;
@@ -245,7 +246,7 @@ TEST(SnapshotThumbnailTest, ShowsTheWindowCellsForOneUnpresentedFrame) {
   ScriptRunOptions o;
   o.frames = 1;
   struct Seen {
-    int before = -1, off = -1, on = -1, kept = -1, withWindows = -1;
+    int before = -1, off = -1, kept = -1, withWindows = -1;
     int presentsChanged = -1, shownAfter = -1, sourceAfter = -1, overlaysAfter = -1, thumbMatches = -1;
     uint8_t blue = 0, red = 0;
   } seen;
