@@ -3,6 +3,7 @@
 #include "compositor/kernels.h"
 #include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
+#include "game/adventure/snapshot_ring.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/syscmd.h"
 #include "shared/calllog.h"
@@ -75,7 +76,11 @@ int SYSstart(int keepScripts) {
 }
 
 void SYSend(int keepScripts) {
-  if ((RegisterFile[23] & 0x10000) && SAVtakeThumbnail()) SAVpushRing();
+  if (RegisterFile[23] & 0x10000) {
+    if (SAVtakeThumbnail()) SAVpushRing();
+    // The ring outlives the run only through this file.
+    SAVwriteRing();
+  }
   if (ExitVoiceCode != 0) {
     // The system-voice code rule: 1-99 a kind, negative a kind with the last
     // variant of any kind, 100 and above a kind and a variant.

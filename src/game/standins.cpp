@@ -5,10 +5,11 @@
 
 #include "game/adventure/menu_input.h"
 #include "game/adventure/pages.h"
-#include "game/adventure/snapshot_block.h"
+#include "game/adventure/menu_state.h"
 #include "platform/sound/sound_class.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/syscmd.h"
+#include "game/simulation/calendar_cells.h"
 #include "shared/calllog.h"
 
 // ---- pages and play modes ----
@@ -20,11 +21,6 @@ void PAGEsetPlayMode(uint32_t bits, int op) {
   else if (op == 2) PlayModeFlags &= ~bits;
   else PlayModeFlags = bits;
 }
-int SAVtakeThumbnail() {
-  CALLrecord("SAVtakeThumbnail");
-  return CALLresult("SAVtakeThumbnail", 0);
-}
-void SAVpushRing() { CALLrecord("SAVpushRing"); }
 
 // ---- system commands and menus ----
 int32_t ExitVoiceCode;
@@ -52,8 +48,11 @@ int SNDisSysVoicePlaying(int channel) { return channel == 7 ? CALLresult("SNDisS
 // ---- control menus' input copy (its owner is the control menus) ----
 uint32_t MenuInputState[5];
 
-// ---- snapshot block (its layout comes with the page snapshots) ----
-uint8_t SnapshotBlock[SnapshotBlockSize];
+// ---- cell menus ----
+MenuStateRecord MenuState;
+
+// ---- the calendar view ----
+CalendarCellTable CalendarCells;
 
 // ---- page re-display and loads ----
 void SAVload() { CALLrecord("SAVload"); }

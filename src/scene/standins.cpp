@@ -43,6 +43,7 @@ int32_t SNDsetBgmVolume(int left, int right) {
 
 // ---- stand pictures ----
 StandSlot StandSlotTable[StandSlotCount];
+StandBinding StandBindingTable[StandBindingCount];
 StandKey StandKeyTable[StandKeyCount];
 int STANDupdate(int step, int slot) {
   CALLrecord("STANDupdate(%d,%d)", step, slot);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,9 +32,26 @@ class BinaryTest : public ::testing::Test {
     if (args.empty()) args.push_back(sample_);
     return TESTrun(QARN_BINARY, args, env);
   }
+  // A copy of the sample game: a run writes its global file into the game
+  // folder, never into the checkout.
+  std::string copySample(const std::string& tag) {
+    const fs::path to = tmp_.path() / tag;
+    fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", to, fs::copy_options::recursive);
+    // Compiled scripts left by an older run would look newer than the copied sources.
+    for (const auto& e : fs::directory_iterator(to / "ScrBin"))
+      if (e.path().extension() == ".zjx") fs::remove(e.path());
+    return to.string();
+  }
   TempDir tmp_;
-  std::string sample_ = std::string(QARN_SOURCE_DIR) + "/sample";
+  std::string sample_ = copySample("sample");
 };
+
+// The value of register n in a QARN_DUMP_REGISTERS file, or INT32_MIN.
+int32_t dumpedRegister(const std::string& dump, int n) {
+  const std::string key = "\n" + std::to_string(n) + " ";
+  const size_t at = ("\n" + dump).find(key);
+  return at == std::string::npos ? INT32_MIN : std::stoi(dump.substr(at + key.size() - 1));
+}
 
 bool readPngSize(const std::string& path, unsigned* w, unsigned* h) {
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -60,7 +78,7 @@ TEST_F(BinaryTest, HeadlessRunIsReproducible) {
     env["QARN_FRAMES"] = "60";
     env["QARN_SCREENSHOT"] = file("shot" + std::to_string(i) + ".png");
     env["QARN_DUMP_REGISTERS"] = file("regs" + std::to_string(i) + ".txt");
-    ProcessResult r = run(env);
+    ProcessResult r = run(env, {copySample("game" + std::to_string(i))});
     ASSERT_EQ(r.status, 0) << r.stderrText;
     shots[i] = TESTreadFile(env["QARN_SCREENSHOT"]);
     dumps[i] = TESTreadFile(env["QARN_DUMP_REGISTERS"]);
@@ -74,6 +92,25 @@ TEST_F(BinaryTest, HeadlessRunIsReproducible) {
   EXPECT_FALSE(shots[0].empty());
   EXPECT_EQ(shots[0], shots[1]);
   EXPECT_EQ(dumps[0], dumps[1]);
+}
+
+// The sample remembers that its intro has played: the first run sets global
+// flag 380 in the global file it writes, the second reads it back into @380.
+TEST_F(BinaryTest, SampleReadsItsGlobalFlagBack) {
+  int32_t flag[2] = {-1, -1};
+  for (int i = 0; i < 2; ++i) {
+    auto env = headlessEnv("global");
+    env["QARN_FRAMES"] = "200";
+    env["QARN_DUMP_REGISTERS"] = file("global" + std::to_string(i) + ".txt");
+    ProcessResult r = run(env);
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    const std::string dump = TESTreadFile(env["QARN_DUMP_REGISTERS"]);
+    flag[i] = dumpedRegister(dump, 380);
+    EXPECT_EQ(dumpedRegister(dump, 381), 9) << "the registered pictures";
+    EXPECT_TRUE(fs::exists(fs::path(sample_) / "QARN_gbl.dat")) << i;
+  }
+  EXPECT_EQ(flag[0], 0);
+  EXPECT_EQ(flag[1], 1);
 }
 
 TEST_F(BinaryTest, LogGoesToTheFileOnlyWhenAsked) {

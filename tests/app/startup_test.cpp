@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "game/adventure/globaldata.h"
+#include "game/adventure/snapshot_ring.h"
 #include "game/adventure/syscmd.h"
 #include "shared/calllog.h"
 #include "app/entry.h"
@@ -25,6 +27,7 @@
 #include "support/engine_fixture.h"
 #include "support/files_fixture.h"
 #include "support/fpk_writer.h"
+#include "support/process.h"
 #include "support/script_image.h"
 
 namespace {
@@ -276,13 +279,38 @@ TEST_F(StartupTest, ShutdownStopsWaitingForAVoiceThatNeverEnds) {
 }
 
 TEST_F(StartupTest, ShutdownPushesARingEntryWhenAsked) {
+  TESTuseGameFolder(dir_.str());
   RegisterFile[23] = 0x10000;
-  CALLsetResult("SAVtakeThumbnail", 1);
+  // Before any capture there is nothing to push.
   SYSend(0);
-  auto calls = TESTcalls();
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[0], "SAVtakeThumbnail");
-  EXPECT_EQ(calls[1], "SAVpushRing");
+  EXPECT_EQ(SnapshotRing.top, 0);
+  // Slot 0x10000's file shares name set 2 but never the ring's name.
+  std::ofstream(dir_.path() / "00", std::ios::binary) << "slot";
+  TESTresetEngine();
+  TESTuseGameFolder(dir_.str());
+  RegisterFile[23] = 0x10000;
+  RegisterFile[7] = 41;
+  ASSERT_EQ(SAVtakeSnapshot(), 1);
+  SYSend(0);
+  ASSERT_EQ(SnapshotRing.top, 1);
+  EXPECT_EQ(RingPushLatch, 1);
+  EXPECT_EQ(std::memcmp(SnapshotRing.blocks[0], SnapshotBlock, SnapshotBlockSize), 0);
+  int32_t stored;
+  std::memcpy(&stored, SnapshotRing.blocks[0] + SnapshotRegistersAt + 4 * 7, 4);
+  EXPECT_EQ(stored, 41);
+  // The whole ring is written under its own name; the slot file stays.
+  const std::filesystem::path ring = dir_.path() / "RING";
+  ASSERT_TRUE(std::filesystem::exists(ring));
+  EXPECT_EQ(std::filesystem::file_size(ring), RingFileSize);
+  EXPECT_EQ(TESTreadFile((dir_.path() / "00").string()), "slot");
+  std::string bytes = TESTreadFile(ring.string());
+  SnapshotRing.top = 0;
+  RingPushLatch = 0;
+  ASSERT_EQ(SAVdecodeRing(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())), nullptr);
+  EXPECT_EQ(SnapshotRing.top, 1);
+  EXPECT_EQ(SnapshotRing.position, 1);
+  EXPECT_EQ(RingPushLatch, 1);
+  EXPECT_EQ(std::memcmp(SnapshotRing.blocks[0], SnapshotBlock, SnapshotBlockSize), 0);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 
 #include "game/adventure/file_registry.h"
 #include "game/adventure/keep_lists.h"
+#include "game/adventure/snapshot_block.h"
+#include "platform/display/picture_load.h"
+#include "script/vm/vm.h"
+#include "shared/play_mode.h"
 #include "platform/display/surfaces.h"
 #include "support/picture_writer.h"
 #include "support/script_harness.h"
@@ -181,6 +185,55 @@ TEST(KeepListsLoaderTest, ListsAndRegistryChangeWhileLoadsAreInFlight) {
   EXPECT_GT(r.reg(100), 5);
   EXPECT_GE(SurfRestoreCount, 0);
   EXPECT_LE(SurfRestoreCount, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The capture copies the surface log and searches the registry while the
+// loader publishes background loads into listed surfaces.
+TEST(KeepListsLoaderTest, CapturesWhileLoadsAreInFlight) {
+  const std::vector<uint8_t> png = PNGTfromPixels(4, 2, std::vector<uint32_t>(8, 0xFF336699u));
+  ScriptRunOptions o;
+  o.frames = 30;
+  int taken = 0, pausesLeft = 0;
+  o.afterFrame = [&](int) {
+    const int before = DXGLloaderPauses();
+    taken += SAVtakeSnapshot();
+    pausesLeft += DXGLloaderPauses() - before;
+  };
+  const ScriptRunResult r = TESTrunScripts(
+      {{"_system.zjs", ":main\nSAsyncCtrl 1, -1\nISurfSet 5\nISurfSet 6\nIFileSet 3, \"pic.png\"\n:loop\n"
+                       "LoadPic 5, \"pic\", 0x10000\nLoadPic 6, \"pic\", 0x10000\nWait 1\nJump \"loop\"\n"},
+       {"Graph/pic.png", std::string(png.begin(), png.end())}},
+      o);
+  ASSERT_TRUE(r.started) << r.logText();
+  EXPECT_EQ(taken, 30);
+  EXPECT_EQ(pausesLeft, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A page re-display runs its statements again: the registry still takes
+// them (it keeps no replay guard), while guarded commands stay quiet.
+TEST(FileRegistryTest, RegistersDuringARedisplay) {
+  ScriptRunOptions o;
+  o.afterStart = [] {
+    PlayModeFlags |= 0x2;
+    ReplayTask = MainTaskId;
+  };
+  // No idle loop: a re-display skips its waits.
+  const ScriptRunResult r =
+      TESTrunScripts({{"_system.zjs", ":main\nIFileSet 7, \"bg07.bmp\", 3\nISurfSet 30\nIFileNum 100, 0\n"}}, o);
+  ASSERT_TRUE(r.started) << r.logText();
+  EXPECT_EQ(ScenarioFileIds[0], 8u);
+  EXPECT_STREQ(PAGEfileName(8), "bg07.bmp");
+  EXPECT_EQ(ScenarioFileValues[0][0], 3);
+  EXPECT_EQ(SurfRestoreList[0], 0);  // guarded
+  EXPECT_EQ(r.reg(100), 0);          // guarded: no result
 }
 
 }  // namespace

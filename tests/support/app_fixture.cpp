@@ -9,8 +9,11 @@
 #include "game/adventure/file_registry.h"
 #include "game/adventure/globaldata.h"
 #include "game/adventure/keep_lists.h"
+#include "game/adventure/menu_state.h"
 #include "game/adventure/pages.h"
+#include "game/adventure/snapshot_ring.h"
 #include "game/adventure/syscmd.h"
+#include "game/simulation/calendar_cells.h"
 #include "game/simulation/params.h"
 #include "platform/display/display.h"
 #include "scene/cells/composition.h"
@@ -53,6 +56,13 @@ void resetApp() {
   SLGclearAll();
   TESTresetScene();
   std::memset(CursorName, 0, sizeof CursorName);
+  std::memset(SnapshotBlock, 0, sizeof SnapshotBlock);
+  SnapshotValid = 0;
+  std::memset(SnapshotReservedRect, 0, sizeof SnapshotReservedRect);
+  SnapshotRing.top = SnapshotRing.position = 0;
+  RingPushLatch = 0;
+  MenuState = {};
+  CalendarCells = {};
   APPinstallHooks();
 }
 

@@ -82,6 +82,7 @@ void TESTresetScene() {
   ReplayPage = -1;
   std::memset(StandSlotTable, 0, sizeof StandSlotTable);
   std::memset(StandKeyTable, 0, sizeof StandKeyTable);
+  std::memset(StandBindingTable, 0, sizeof StandBindingTable);
   std::memset(VoiceCharIds, 0, sizeof VoiceCharIds);
   std::memset(VoiceCharFlags, 0, sizeof VoiceCharFlags);
   std::memset(VoiceCharValues, 0, sizeof VoiceCharValues);

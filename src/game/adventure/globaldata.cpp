@@ -1,7 +1,6 @@
 // The global tables and the global save file.
 #include "game/adventure/globaldata.h"
 
-#include <ctime>
 #include <cstring>
 #include <string>
 
@@ -9,7 +8,6 @@
 #include "platform/files/fileio.h"
 #include "platform/files/scramble.h"
 #include "shared/calllog.h"
-#include "shared/clock.h"
 #include "shared/debuglog.h"
 
 uint32_t GlobalFlags[GlobalFlagCount / 32];
@@ -63,11 +61,9 @@ void SAVmarkPageRead(int page) {
 
 int SAVencodeGlobal(uint8_t* out) {
   std::memset(out, 0, GlobalFileSize);
-  const time_t secs = static_cast<time_t>(HOSTclock().wallMs() / 1000);
-  struct tm t {};
-  localtime_r(&secs, &t);
-  const int fields[6] = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
-  for (int i = 0; i < 6; ++i) putU16(out + 2 * i, static_cast<uint32_t>(fields[i]));
+  const SysTime t = SAVlocalTime();
+  const uint16_t fields[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+  for (int i = 0; i < 6; ++i) putU16(out + 2 * i, fields[i]);
   uint8_t magic[8];
   SAVmakePath(nullptr, magic, -1, 0);
   std::memcpy(out + GlobalFileMagicAt, magic, sizeof magic);

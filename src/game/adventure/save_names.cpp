@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/files/folders.h"
+#include "shared/clock.h"
 
 SaveNameSet SaveNameSets[SaveNameSetCount] = {
     {"", "QARN_gbl", "dat", {'Q', 'A', 'R', 'N', 'G', '1', '0', '0'}},
@@ -17,10 +19,12 @@ int SAVslotKind(int32_t slot) {
   return slot < 0x10000 ? 1 : 2;
 }
 
-int SAVmakePath(char* path, uint8_t* magic, int32_t slot, int createFolders) {
-  const int kind = SAVslotKind(slot);
+namespace {
+
+// Folder and "\" (kinds 1 and 2), prefix, the slot's digits, and "." with
+// the extension when there is one.
+void buildPath(char* path, int kind, const char* digits, int createFolders) {
   const SaveNameSet& set = SaveNameSets[kind];
-  if (magic) std::memcpy(magic, set.magic, sizeof set.magic);
   char built[SavePathSize];
   size_t n = 0;
   // The global file always lies in the current folder.
@@ -33,7 +37,9 @@ int SAVmakePath(char* path, uint8_t* magic, int32_t slot, int createFolders) {
   const size_t p = strnlen(set.prefix, sizeof set.prefix - 1);
   std::memcpy(built + n, set.prefix, p);
   n += p;
-  if (kind != 0) n += static_cast<size_t>(std::snprintf(built + n, 3, "%02X", static_cast<unsigned>(slot) & 0xFFu));
+  const size_t d = std::strlen(digits);
+  std::memcpy(built + n, digits, d);
+  n += d;
   const size_t e = strnlen(set.extension, sizeof set.extension - 1);
   if (e != 0) {
     built[n++] = '.';
@@ -43,5 +49,34 @@ int SAVmakePath(char* path, uint8_t* magic, int32_t slot, int createFolders) {
   built[n] = 0;
   if (createFolders) FILEmakeDirs(built);
   if (path) std::memcpy(path, built, n + 1);
+}
+
+}  // namespace
+
+int SAVmakePath(char* path, uint8_t* magic, int32_t slot, int createFolders) {
+  const int kind = SAVslotKind(slot);
+  if (magic) std::memcpy(magic, SaveNameSets[kind].magic, sizeof SaveNameSets[kind].magic);
+  char digits[3] = "";
+  if (kind != 0) std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(slot) & 0xFFu);
+  buildPath(path, kind, digits, createFolders);
   return 1;
+}
+
+void SAVmakeRingPath(char* path, int createFolders) { buildPath(path, 2, "RING", createFolders); }
+
+SysTime SAVlocalTime() {
+  const int64_t ms = HOSTclock().wallMs();
+  const time_t secs = static_cast<time_t>(ms / 1000);
+  struct tm t {};
+  localtime_r(&secs, &t);
+  SysTime out{};
+  out.year = static_cast<uint16_t>(t.tm_year + 1900);
+  out.month = static_cast<uint16_t>(t.tm_mon + 1);
+  out.dayOfWeek = static_cast<uint16_t>(t.tm_wday);
+  out.day = static_cast<uint16_t>(t.tm_mday);
+  out.hour = static_cast<uint16_t>(t.tm_hour);
+  out.minute = static_cast<uint16_t>(t.tm_min);
+  out.second = static_cast<uint16_t>(t.tm_sec);
+  out.milliseconds = static_cast<uint16_t>(ms % 1000);
+  return out;
 }

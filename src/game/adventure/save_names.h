@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shared/types.h"
+
 struct SaveNameSet {
   char folder[260];
   char prefix[260];
@@ -22,3 +24,9 @@ int SAVslotKind(int32_t slot);
 // path (SavePathSize bytes) and its kind's magic into magic, each when given;
 // with createFolders the folders along the path are made. Returns 1.
 int SAVmakePath(char* path, uint8_t* magic, int32_t slot, int createFolders);
+// The ring file's path: name set 2's folder and prefix, "RING" in place of
+// the digits, then "." and the extension.
+void SAVmakeRingPath(char* path, int createFolders);
+
+// The local time of the host's wall clock, for save times and ring stamps.
+SysTime SAVlocalTime();

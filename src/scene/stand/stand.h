@@ -22,6 +22,15 @@ struct StandKey {
 };
 static_assert(sizeof(StandKey) == 17 * 4);
 
-inline constexpr int StandSlotCount = 20, StandKeyCount = 10000;
+// An animation target: kind 0 registers from index on, 0x10 the record of
+// cell index, 0x11 that cell's task-local registers; any other kind none.
+struct StandBinding {
+  int32_t kind;
+  int32_t index;
+};
+static_assert(sizeof(StandBinding) == 8);
+
+inline constexpr int StandSlotCount = 20, StandKeyCount = 10000, StandBindingCount = 1000;
 extern StandSlot StandSlotTable[StandSlotCount];
+extern StandBinding StandBindingTable[StandBindingCount];
 extern StandKey StandKeyTable[StandKeyCount];
