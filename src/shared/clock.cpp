@@ -62,3 +62,20 @@ std::unique_ptr<HostClock>& current() {
 HostClock& HOSTclock() { return *current(); }
 void HOSTuseVirtualClock(uint64_t startMs) { current() = std::make_unique<VirtualClock>(startMs); }
 void HOSTuseRealClock() { current() = std::make_unique<RealClock>(); }
+
+SysTime HOSTlocalTime() {
+  const int64_t ms = HOSTclock().wallMs();
+  const time_t secs = static_cast<time_t>(ms / 1000);
+  struct tm t {};
+  localtime_r(&secs, &t);
+  SysTime out{};
+  out.year = static_cast<uint16_t>(t.tm_year + 1900);
+  out.month = static_cast<uint16_t>(t.tm_mon + 1);
+  out.dayOfWeek = static_cast<uint16_t>(t.tm_wday);
+  out.day = static_cast<uint16_t>(t.tm_mday);
+  out.hour = static_cast<uint16_t>(t.tm_hour);
+  out.minute = static_cast<uint16_t>(t.tm_min);
+  out.second = static_cast<uint16_t>(t.tm_sec);
+  out.milliseconds = static_cast<uint16_t>(ms % 1000);
+  return out;
+}

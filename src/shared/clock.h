@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "shared/types.h"
+
 class HostClock {
  public:
   virtual ~HostClock() = default;
@@ -26,3 +28,6 @@ HostClock& HOSTclock();
 // counter and at 2000-01-01 00:00:00 UTC on the wall clock.
 void HOSTuseVirtualClock(uint64_t startMs = 0);
 void HOSTuseRealClock();
+
+// The wall clock in local time, to the millisecond (fixed under the virtual clock).
+SysTime HOSTlocalTime();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/clock.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/save_names.h"
 #include "game/adventure/snapshot_ring.h"
@@ -36,7 +37,7 @@ TEST_F(SnapshotRingTest, AFullRingDropsItsOldestEntry) {
   }
   markBlock(48);
   RingPushLatch = 0;
-  const SysTime now = SAVlocalTime();
+  const SysTime now = HOSTlocalTime();
   EXPECT_EQ(SAVpushRing(), 47);
   EXPECT_EQ(SnapshotRing.top, 48);
   EXPECT_EQ(SnapshotRing.position, 48);

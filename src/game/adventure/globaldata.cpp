@@ -1,4 +1,5 @@
 // The global tables and the global save file.
+#include "shared/clock.h"
 #include "game/adventure/globaldata.h"
 
 #include <cstring>
@@ -61,7 +62,7 @@ void SAVmarkPageRead(int page) {
 
 int SAVencodeGlobal(uint8_t* out) {
   std::memset(out, 0, GlobalFileSize);
-  const SysTime t = SAVlocalTime();
+  const SysTime t = HOSTlocalTime();
   const uint16_t fields[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
   for (int i = 0; i < 6; ++i) putU16(out + 2 * i, fields[i]);
   uint8_t magic[8];

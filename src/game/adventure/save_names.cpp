@@ -64,19 +64,3 @@ int SAVmakePath(char* path, uint8_t* magic, int32_t slot, int createFolders) {
 
 void SAVmakeRingPath(char* path, int createFolders) { buildPath(path, 2, "RING", createFolders); }
 
-SysTime SAVlocalTime() {
-  const int64_t ms = HOSTclock().wallMs();
-  const time_t secs = static_cast<time_t>(ms / 1000);
-  struct tm t {};
-  localtime_r(&secs, &t);
-  SysTime out{};
-  out.year = static_cast<uint16_t>(t.tm_year + 1900);
-  out.month = static_cast<uint16_t>(t.tm_mon + 1);
-  out.dayOfWeek = static_cast<uint16_t>(t.tm_wday);
-  out.day = static_cast<uint16_t>(t.tm_mday);
-  out.hour = static_cast<uint16_t>(t.tm_hour);
-  out.minute = static_cast<uint16_t>(t.tm_min);
-  out.second = static_cast<uint16_t>(t.tm_sec);
-  out.milliseconds = static_cast<uint16_t>(ms % 1000);
-  return out;
-}

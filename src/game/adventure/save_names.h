@@ -27,6 +27,3 @@ int SAVmakePath(char* path, uint8_t* magic, int32_t slot, int createFolders);
 // The ring file's path: name set 2's folder and prefix, "RING" in place of
 // the digits, then "." and the extension.
 void SAVmakeRingPath(char* path, int createFolders);
-
-// The local time of the host's wall clock, for save times and ring stamps.
-SysTime SAVlocalTime();

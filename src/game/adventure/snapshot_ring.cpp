@@ -1,5 +1,6 @@
 // The snapshot ring, its pushes, and the ring file's encoder, checked
 // decoder and writer.
+#include "shared/clock.h"
 #include "game/adventure/snapshot_ring.h"
 
 #include <cstring>
@@ -50,7 +51,7 @@ int SAVpushRing() {
     --r.top;
   }
   if (r.position < 0) r.position = 0;
-  r.stamps[r.position] = SAVlocalTime();
+  r.stamps[r.position] = HOSTlocalTime();
   RingPushLatch = 1;
   std::memcpy(r.blocks[r.position], SnapshotBlock, SnapshotBlockSize);
   // A push after a rewind makes this the newest: the entries beyond are dropped.

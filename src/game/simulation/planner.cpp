@@ -25,16 +25,8 @@ void releaseDays(PlanRecord* plan) {
 }
 
 SysTime localNow() {
-  const std::time_t secs = static_cast<std::time_t>(HOSTclock().wallMs() / 1000);
-  std::tm t{};
-  localtime_r(&secs, &t);
-  SysTime d{};
-  d.year = static_cast<uint16_t>(t.tm_year + 1900);
-  d.month = static_cast<uint16_t>(t.tm_mon + 1);
-  d.day = static_cast<uint16_t>(t.tm_mday);
-  d.hour = static_cast<uint16_t>(t.tm_hour);
-  d.minute = static_cast<uint16_t>(t.tm_min);
-  d.second = static_cast<uint16_t>(t.tm_sec);
+  SysTime d = HOSTlocalTime();
+  d.milliseconds = 0;
   CALnormalize(&d);
   return d;
 }
