@@ -6,8 +6,6 @@
 #include "game/adventure/cursor.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/snapshot_block.h"
-#include "platform/sound/sound_class.h"
-#include "game/adventure/sound_cmds.h"
 #include "game/adventure/syscmd.h"
 #include "game/simulation/event_schedule.h"
 #include "shared/calllog.h"
@@ -38,17 +36,6 @@ int32_t SYSexCmd(int op, int group, int entry, int32_t* word) {
   return op == 2 ? CALLresult("SYSexCmd.word", 0) : 1;
 }
 void MENUupdate() { CALLrecord("MENUupdate"); }
-
-// ---- sound commands ----
-int SNDloadPcm(const char* name, int channel) {
-  CALLrecord("SNDloadPcm(%s,%d)", name, channel);
-  return 0;
-}
-int SNDplaySysVoice(int channel, int code, int variant) {
-  CALLrecord("SNDplaySysVoice(%d,%d,%d)", channel, code, variant);
-  return 1;
-}
-int SNDisSysVoicePlaying(int channel) { return channel == 7 ? CALLresult("SNDisSysVoicePlaying", 0) : 0; }
 
 // ---- cursor ----
 char CursorName[260];
