@@ -15,6 +15,10 @@
 #include "platform/sound/sound_class.h"
 #include "scene/sound/music.h"
 #include "scene/sound/pcm_channels.h"
+#include "scene/sound/sys_voices.h"
+#include "scene/text/speakers.h"
+#include "script/vm/vm.h"
+#include "shared/play_mode.h"
 #include "support/script_harness.h"
 #include "support/sound_fixture.h"
 
@@ -55,14 +59,15 @@ class SoundCmdTest : public ::testing::Test {
   // Runs `body` with the sound device open and the given files in the game
   // folder; afterFrame sees each frame.
   ScriptRunResult run(const std::string& body, ScriptSources files = {}, int frames = 1,
-                      std::function<void(int)> afterFrame = nullptr) {
-    files["_system.zjs"] = ":main\n" + body + "\n:idle\nWait 1000\nJump \"idle\"\n";
+                      std::function<void(int)> afterFrame = nullptr, std::function<void()> afterStart = nullptr, bool idle = true) {
+    files["_system.zjs"] = ":main\n" + body + (idle ? "\n:idle\nWait 1000\nJump \"idle\"\n" : "\n");
     ScriptRunOptions o;
     o.frames = frames;
-    o.afterStart = [] {
+    o.afterStart = [afterStart] {
       ASSERT_EQ(DSLcreate(&HOSTvideo(), 0x800), 1);
       SoundAvailable = 1;
       OGGstartup();
+      if (afterStart) afterStart();
     };
     o.afterFrame = [afterFrame, frames](int f) {
       if (afterFrame) afterFrame(f);
@@ -300,6 +305,42 @@ TEST_F(SoundCmdTest, OperationTwoRestartsTheLoopingEffect) {
   // A channel outside 0-31 in register 45 starts nothing.
   run(name + "@45 = 32\n@900 = 4\nConfig 2, 0, 900, 900, 900", {{"Sound/Eloop.WAV", wavFile()}});
   for (const auto& c : PcmChannelTable) EXPECT_EQ(c.path[0], 0);
+}
+
+// The device made again keeps every record; the effects of channels 29-31
+// are not loaded again.
+TEST_F(SoundCmdTest, SndInitKeepsTheRecords) {
+  run("PcmLoad 29, \"SEcancel\"\nMPlay 2, \"bgm\", 0, 0, 100, 100\nSndInit\nPcmPlay 3, \"SEok\", -1, 0, 100, 100",
+      {{"Sound/SEcancel.WAV", wavFile()}, {"Sound/SEok.WAV", wavFile()}, {"Sound/bgm.WAV", wavFile()}});
+  EXPECT_TRUE(playing(3));
+  EXPECT_FALSE(playing(2));
+  EXPECT_STREQ(PcmChannelTable[29].path, "Sound\\SEcancel.WAV");
+  EXPECT_EQ(MusicState.format, 3);
+}
+
+// While the running task re-displays a page the commands take their
+// arguments and change nothing; the next line still runs.
+TEST_F(SoundCmdTest, ARedisplayedPageSoundsNothing) {
+  const ScriptRunResult r =
+      run("PcmPlay 3, \"SEok\", -1, 0, 100, 100\nPcmLoad 4, \"SEok\"\nMPlay 2, \"SEok\", 0, 0, 100, 100\n"
+          "SeMVol 10, 10\nBgmMVol 10, 10\n" + levels(1, 1, 1) +
+          "SysVoice 1, 5, 1, 1, 1, \"SEok\"\nVoiceInit \"\", \"\", 1, 2, 3, 4\n"
+          "VoiceChrSet 1, 2, 3, 4, 5, 6, 7, \"a\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\", \"h\"\n"
+          "@300 = 1",
+          {{"Sound/SEok.WAV", wavFile()}}, 1, nullptr, [] {
+            PlayModeFlags |= 0x2;
+            ReplayTask = 1500;
+          },
+          false);  // a re-display does not wait, so the script ends instead
+  EXPECT_EQ(r.reg(300), 1);
+  for (const auto& c : PcmChannelTable) EXPECT_EQ(c.path[0], 0);
+  EXPECT_EQ(MusicState.path[0], 0);
+  EXPECT_EQ(SoundClassTable.volumes[1][0], 100);
+  EXPECT_EQ(SoundClassTable.volumes[2][0], 100);
+  EXPECT_EQ(SoundClassTable.formatLevels[0], 4);
+  EXPECT_EQ(SysVoiceTable[5][1].kind, 0);
+  EXPECT_EQ(VoiceSettings[0], 0);
+  EXPECT_EQ(VoiceCharIds[1], 0);
 }
 
 }  // namespace
