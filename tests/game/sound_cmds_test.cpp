@@ -19,6 +19,7 @@
 #include "scene/text/speakers.h"
 #include "script/vm/vm.h"
 #include "shared/play_mode.h"
+#include "sound_script_fixture.h"
 #include "support/script_harness.h"
 #include "support/sound_fixture.h"
 
@@ -47,14 +48,8 @@ void probeChannels() {
 bool playing(int ch) { return Sounding[ch]; }
 int32_t volumeOf(int ch) { return Volumes[ch]; }
 
-class SoundCmdTest : public ::testing::Test {
+class SoundCmdTest : public SoundScriptTest {
  protected:
-  void SetUp() override { HOSTsetAudioBackend(AudioBackend::Manual); }
-  void TearDown() override {
-    OGGshutdown();
-    DSLrelease();
-    HOSTsetAudioBackend(AudioBackend::Automatic);
-  }
 
   // Runs `body` with the sound device open and the given files in the game
   // folder; afterFrame sees each frame.
@@ -64,9 +59,7 @@ class SoundCmdTest : public ::testing::Test {
     ScriptRunOptions o;
     o.frames = frames;
     o.afterStart = [afterStart] {
-      ASSERT_EQ(DSLcreate(&HOSTvideo(), 0x800), 1);
-      SoundAvailable = 1;
-      OGGstartup();
+      openSound();
       if (afterStart) afterStart();
     };
     o.afterFrame = [afterFrame, frames](int f) {

@@ -14,28 +14,21 @@
 #include "scene/sound/sys_voices.h"
 #include "scene/text/speakers.h"
 #include "shared/fast_random.h"
+#include "sound_script_fixture.h"
 #include "support/script_harness.h"
 #include "support/sound_fixture.h"
 
 namespace {
 
-class VoiceCmdTest : public ::testing::Test {
+class VoiceCmdTest : public SoundScriptTest {
  protected:
-  void SetUp() override { HOSTsetAudioBackend(AudioBackend::Manual); }
-  void TearDown() override {
-    OGGshutdown();
-    DSLrelease();
-    HOSTsetAudioBackend(AudioBackend::Automatic);
-  }
   ScriptRunResult run(const std::string& body, uint32_t randomState = 1) {
     const std::vector<uint8_t> wav = TESTwavFile(1, 16, 44100, TESTpcmBytes(std::vector<int16_t>(4410, 100)));
     ScriptSources files = {{"_system.zjs", ":main\n" + body + "\n:idle\nWait 1000\nJump \"idle\"\n"}};
     for (const char* n : {"va", "vb", "vc", "vd", "SEv"}) files[std::string("Sound/") + n + ".WAV"] = std::string(wav.begin(), wav.end());
     ScriptRunOptions o;
     o.afterStart = [randomState] {
-      ASSERT_EQ(DSLcreate(&HOSTvideo(), 0x800), 1);
-      SoundAvailable = 1;
-      OGGstartup();
+      openSound();
       FastRandomState = randomState;
     };
     const ScriptRunResult r = TESTrunScripts(files, o);
