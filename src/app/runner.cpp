@@ -4,7 +4,8 @@
 #include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/snapshot_ring.h"
-#include "game/adventure/sound_cmds.h"
+#include "scene/sound/pcm_channels.h"
+#include "scene/sound/sys_voices.h"
 #include "game/adventure/syscmd.h"
 #include "shared/calllog.h"
 #include "shared/pacing.h"
@@ -96,7 +97,7 @@ void SYSend(int keepScripts) {
       kind = ARIneg(code);
       variant = v27 == 1 ? -3 : v27;
     }
-    SNDplaySysVoice(7, kind, variant);
+    SNDplaySysVoice(SysVoiceChannel, kind, variant);
   }
   if (!keepScripts) {
     FNTreleaseGlyphSheet();
@@ -112,7 +113,7 @@ void SYSend(int keepScripts) {
   if (ExitVoiceCode != 0) {
     // A looping voice must not hold shutdown for ever.
     uint64_t start = HOSTclock().nowMs();
-    while (SNDisSysVoicePlaying(7) && HOSTclock().nowMs() - start < static_cast<uint64_t>(ExitVoiceWaitMs))
+    while (SNDisSysVoicePlaying() && HOSTclock().nowMs() - start < static_cast<uint64_t>(ExitVoiceWaitMs))
       HOSTclock().sleepMs(8);
   }
   OGGshutdown();

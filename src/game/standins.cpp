@@ -6,8 +6,6 @@
 #include "game/adventure/menu_input.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/menu_state.h"
-#include "platform/sound/sound_class.h"
-#include "game/adventure/sound_cmds.h"
 #include "game/adventure/syscmd.h"
 #include "game/simulation/calendar_cells.h"
 #include "shared/calllog.h"
@@ -33,17 +31,6 @@ int32_t SYSexCmd(int op, int group, int entry, int32_t* word) {
   return op == 2 ? CALLresult("SYSexCmd.word", 0) : 1;
 }
 void MENUupdate() { CALLrecord("MENUupdate"); }
-
-// ---- sound commands ----
-int SNDloadPcm(const char* name, int channel) {
-  CALLrecord("SNDloadPcm(%s,%d)", name, channel);
-  return 0;
-}
-int SNDplaySysVoice(int channel, int code, int variant) {
-  CALLrecord("SNDplaySysVoice(%d,%d,%d)", channel, code, variant);
-  return 1;
-}
-int SNDisSysVoicePlaying(int channel) { return channel == 7 ? CALLresult("SNDisSysVoicePlaying", 0) : 0; }
 
 // ---- control menus' input copy (its owner is the control menus) ----
 uint32_t MenuInputState[5];

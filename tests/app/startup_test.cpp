@@ -23,12 +23,17 @@
 #include "shared/registers.h"
 #include "script/vm/vm.h"
 #include "platform/host/audio.h"
+#include "platform/files/files.h"
+#include "platform/sound/sound.h"
+#include "scene/sound/pcm_channels.h"
+#include "scene/sound/sys_voices.h"
 #include "shared/settings.h"
 #include "support/engine_fixture.h"
 #include "support/files_fixture.h"
 #include "support/fpk_writer.h"
 #include "support/process.h"
 #include "support/script_image.h"
+#include "support/sound_fixture.h"
 
 namespace {
 
@@ -267,12 +272,26 @@ TEST_F(StartupTest, ExitVoiceVariants) {
   EXPECT_TRUE(TESTcallsMatching({"SNDplaySysVoice"}).empty());
 }
 
+// The farewell voice plays on channel 7, and shutdown waits on that channel:
+// nothing pumps the manual device, so this voice never ends.
 TEST_F(StartupTest, ShutdownStopsWaitingForAVoiceThatNeverEnds) {
-  ExitVoiceCode = 3;
-  CALLsetResult("SNDisSysVoicePlaying", 1);
+  HOSTsetAudioBackend(AudioBackend::Manual);
+  std::filesystem::create_directories(dir_.path() / "Sound");
+  const std::vector<uint8_t> wav = TESTwavFile(1, 16, 44100, TESTpcmBytes(std::vector<int16_t>(4410, 100)));
+  std::ofstream(dir_.path() / "Sound" / "vo_bye.WAV", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+  TESTuseGameFolder(dir_.str());
+  ASSERT_EQ(DSLcreate(&HOSTvideo(), 0x800), 1);
+  SoundAvailable = 1;
+  SNDsetSysVoice(3, 2, 1, 1, "vo_bye");
+  ExitVoiceCode = 203;
   uint64_t before = HOSTclock().nowMs();
   SYSend(0);
   uint64_t waited = HOSTclock().nowMs() - before;
+  HOSTsetAudioBackend(AudioBackend::Automatic);
+  HostGameFolder.clear();
+  FILEforgetFolders();
+  EXPECT_STREQ(PcmChannelTable[SysVoiceChannel].path, "Sound\\vo_bye.WAV");
   EXPECT_GE(waited, static_cast<uint64_t>(ExitVoiceWaitMs));
   EXPECT_LT(waited, static_cast<uint64_t>(ExitVoiceWaitMs) + 20);
   EXPECT_EQ(TESTcalls().back(), "INPterm");

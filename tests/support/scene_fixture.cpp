@@ -13,6 +13,10 @@
 #include "platform/input/message_keys.h"
 #include "scene/text/fonts.h"
 #include "scene/text/glyphs.h"
+#include "platform/sound/sound_class.h"
+#include "scene/sound/music.h"
+#include "scene/sound/pcm_channels.h"
+#include "scene/sound/sys_voices.h"
 #include "scene/stand/stand.h"
 #include "scene/text/message_window.h"
 #include "scene/text/backlog.h"
@@ -89,6 +93,12 @@ void TESTresetScene() {
   std::memset(VoiceCharNames, 0, sizeof VoiceCharNames);
   SeKeyWaitMask = 0;
   std::memset(SeKeyWaitValues, 0, sizeof SeKeyWaitValues);
+  std::memset(VoiceSettings, 0, sizeof VoiceSettings);
+  std::memset(PcmChannelTable, 0, sizeof PcmChannelTable);
+  std::memset(&MusicState, 0, sizeof MusicState);
+  MusicLink = {};
+  SNDclearSysVoices();
+  SoundClassTable = {{4, 4, 4}, {{100, 100}, {100, 100}, {100, 100}}};
 
   CHIPresetTable();
   SNAPreset();
