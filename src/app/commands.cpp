@@ -3,6 +3,7 @@
 // handlers; the modules above it hand theirs over by command name.
 #include "app/hooks.h"
 #include "game/adventure/commands.h"
+#include "game/adventure/system_cmds.h"
 #include "game/simulation/commands.h"
 #include "scene/cells/commands.h"
 #include "scene/effects/commands.h"
@@ -15,5 +16,6 @@ int APPassembleCommands() {
          SCRinstallHandlers(EffectCommandRows, EffectCommandRowCount) +
          SCRinstallHandlers(MessageCommandRows, MessageCommandRowCount) +
          SCRinstallHandlers(AdventureCommandRows, AdventureCommandRowCount) +
+         SCRinstallHandlers(SystemCommandRows, SystemCommandRowCount) +
          SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount);
 }

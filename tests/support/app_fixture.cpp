@@ -5,6 +5,7 @@
 #include "app/hooks.h"
 #include "app/runner.h"
 #include "app/window.h"
+#include "game/adventure/config.h"
 #include "game/adventure/cursor.h"
 #include "game/adventure/file_registry.h"
 #include "game/adventure/globaldata.h"
@@ -14,6 +15,7 @@
 #include "game/simulation/params.h"
 #include "platform/display/display.h"
 #include "scene/cells/composition.h"
+#include "script/vm/page_words.h"
 #include "shared/calllog.h"
 #include "shared/pacing.h"
 #include "support/scene_fixture.h"
@@ -51,6 +53,8 @@ void resetApp() {
   ExitVoiceCode = 0;
   GlobalSaveEnabled = 0;
   SLGclearAll();
+  std::memset(CfgTable, 0, sizeof CfgTable);
+  SkipPageInterval = AutoCallSetting = 0;
   TESTresetScene();
   std::memset(CursorName, 0, sizeof CursorName);
   APPinstallHooks();
