@@ -1,0 +1,182 @@
+// The commands that reach outside the game screen, through compiled scripts:
+// the quit confirmation, message boxes, the system menu, launching and the
+// movie command.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/window.h"
+#include "game/adventure/system_cmds.h"
+#include "platform/display/display.h"
+#include "platform/host/host.h"
+#include "platform/host/launcher.h"
+#include "platform/host/messages.h"
+#include "platform/movie/movie.h"
+#include "shared/clock.h"
+#include "shared/cp932.h"
+#include "shared/pacing.h"
+#include "shared/registers.h"
+#include "support/engine_fixture.h"
+#include "support/movie_fixture.h"
+#include "support/script_harness.h"
+
+namespace {
+
+ScriptRunResult run(const std::string& source, int frames, std::function<void()> afterStart,
+                    std::function<void(int)> afterFrame = {}, const std::string& folder = "") {
+  ScriptRunOptions o;
+  o.frames = frames;
+  o.afterStart = std::move(afterStart);
+  o.afterFrame = std::move(afterFrame);
+  o.gameFolder = folder;
+  return TESTrunScripts({{"_system.zjs", source}}, o);
+}
+
+void queueAnswer(int answer) { HOSTheadlessBoxAnswers().push_back(answer); }
+
+const std::string QuitText = HOSTtoUtf8(
+    "\x83\x51\x81\x5B\x83\x80\x82\xF0\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\n"
+    "\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81\x48\n");
+
+TEST(GameEndCommand, AnswersAndTheQuitRegister) {
+  struct Case {
+    const char* name;
+    const char* source;
+    int answer;  // queued; -1 none
+    int boxes;
+    int32_t quit;
+    bool goesOn;  // the next command ran
+  } cases[] = {
+      {"cancel", "GameEnd 1", IDCANCEL, 1, 0, true},
+      {"ok", "GameEnd 1", IDOK, 1, 1, false},
+      {"failed box", "GameEnd 1", 0, 1, 1, false},
+      {"no confirmation", "GameEnd 0", -1, 0, 1, false},
+      {"quit already asked", "@10 = 1\nGameEnd 1", IDCANCEL, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t tickAge = -1;
+    const ScriptRunResult r = run(std::string(c.source) + "\n@500 = 1\nWait 1000\n", 3,
+                                  [&] {
+                                    if (c.answer >= 0) queueAnswer(c.answer);
+                                    FramePacing.lastTick = TIMERnowMs(&ClockState) - 100000;
+                                  },
+                                  [&](int frame) {
+                                    if (frame == 0) tickAge = TIMERnowMs(&ClockState) - FramePacing.lastTick;
+                                  });
+    ASSERT_TRUE(r.started);
+    ASSERT_EQ(static_cast<int>(r.boxes.size()), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(r.boxes[0].text, QuitText);
+      EXPECT_EQ(r.boxes[0].type, MB_OKCANCEL | MB_ICONWARNING);
+      // The time in the box is not caught up.
+      EXPECT_LT(tickAge, 1000);
+    }
+    EXPECT_EQ(r.reg(10), c.quit);
+    EXPECT_EQ(r.reg(500), c.goesOn ? 1 : 0);
+    // A quit ends the program at the next frame.
+    EXPECT_EQ(r.endFrame, c.quit ? 1 : -1);
+  }
+}
+
+TEST(MsgBoxCommand, TypesAndAnswers) {
+  struct Case {
+    int32_t type;
+    uint32_t boxType;
+    int answer;
+    int32_t result;
+  } cases[] = {
+      {0x10301, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2, IDNO, 0x4000000},
+      {0x20301, MB_YESNO | MB_ICONINFORMATION, IDNO, 0x4000000},  // no third button: the first
+      {0, MB_OK, IDOK, 0x1000000},
+      {0x203, MB_OKCANCEL | MB_ICONWARNING, IDCANCEL, 0x2000000},
+      {0x20402, MB_YESNOCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON3, IDYES, 0x3000000},
+      {0x10004, MB_OK, IDOK, 0x1000000},          // a second button that is not there
+      {0x10200, MB_OKCANCEL | MB_DEFBUTTON2, IDOK, 0x1000000},
+      {0x500, MB_OK, 0, 0},                       // a box that failed
+      {0x100, MB_OK, IDRETRY, 0},                 // an answer of no known button
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.type);
+    const ScriptRunResult r = run("@600 = -7\nMsgBox " + std::to_string(c.type) + ", 700, 600\n", 1, [&] {
+      std::strcpy(reinterpret_cast<char*>(&RegisterFile[700]), "hello");
+      queueAnswer(c.answer);
+    });
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0].type, c.boxType);
+    EXPECT_EQ(r.boxes[0].text, "hello");
+    EXPECT_EQ(r.reg(600), c.result);
+  }
+}
+
+TEST(MsgBoxCommand, TextEscapesAndLimits) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a\\nb\\Nc", "a\nb\nc"},
+      {"\\\\x\\y", "\\xy"},
+      // 0x5C trailing a lead byte is part of the character, not an escape.
+      {"\x95\x5C" "n\\n\x95\x5C", "\x95\x5C" "n\n\x95\x5C"},
+      {"\\\x95\x5C" "a", "\x95\x5C" "a"},
+      {"ab\\", "ab"},
+      {"ab\x95", "ab"},
+      {"\\\x95", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    char out[MsgBoxTextBytes];
+    SYSexpandBoxText(reinterpret_cast<const unsigned char*>(c.in.c_str()), c.in.size() + 1, out, sizeof out);
+    EXPECT_EQ(std::string(out), c.out) << c.in;
+  }
+  // Cut at 1011 bytes between characters; never read past the last register.
+  const std::string longText(2000, 'a'), pairAtCut = std::string(1010, 'b') + "\x95\x5C" "c";
+  const ScriptRunResult r = run("MsgBox 0, 1000, 600\nMsgBox 0, 2000, 600\nMsgBox 0, 4998, 600\nMsgBox 0, 5000, 600\n"
+                                "MsgBox 0, -1, 600\n",
+                                1, [&] {
+                                  std::memcpy(&RegisterFile[1000], longText.c_str(), longText.size() + 1);
+                                  std::memcpy(&RegisterFile[2000], pairAtCut.c_str(), pairAtCut.size() + 1);
+                                  std::memset(&RegisterFile[4998], 'z', 8);
+                                });
+  ASSERT_EQ(r.boxes.size(), 3u);  // the text registers 5000 and -1 show nothing
+  EXPECT_EQ(r.boxes[0].text, longText.substr(0, 1011));
+  EXPECT_EQ(r.boxes[1].text, std::string(1010, 'b'));
+  EXPECT_EQ(r.boxes[2].text, std::string(8, 'z'));
+}
+
+TEST(WinMenuCommand, PostsTheSystemMenuItem) {
+  struct Case {
+    const char* args;
+    int posted;  // the identifier; -1 nothing
+  } cases[] = {
+      {"-1, 0, -1, 0, 0", 0xF120}, {"-1, 6, -1, 0, 0, 1, 2, 3, 4", 0xF060}, {"-1, 4, -1, 0, 0", 0xF030},
+      {"-1, 5, -1, 0, 0", -1},     // the separator
+      {"0, 0, -1, 0, 0", -1},      {"-1, 0, -1, 0, 1", -1},
+      {"-1, 0, 0, 0, 0", -1},      // no submenu to go into
+      {"-1, 7, -1, 0, 0", -1},     {"-1, -1, -1, 0, 0", -1},
+  };
+  for (const Case& c : cases) {
+    std::vector<HostMsg> commands;
+    run(std::string("WinMenu ") + c.args + "\n", 1, {}, [&](int) {
+      HostMsg m;
+      while (HOSTevents().poll(&m))
+        if (m.message == WM_COMMAND) commands.push_back(m);
+    });
+    SCOPED_TRACE(c.args);
+    if (c.posted < 0) {
+      EXPECT_TRUE(commands.empty());
+    } else {
+      ASSERT_EQ(commands.size(), 1u);
+      EXPECT_EQ(commands[0].wParam, static_cast<uint64_t>(c.posted));
+      EXPECT_EQ(commands[0].lParam, 0);
+      // The window has no menu commands: the message changes nothing.
+      EXPECT_EQ(WINmainProc(MainWindow, commands[0].message, commands[0].wParam, 0), 0);
+    }
+  }
+}
+
+}  // namespace
