@@ -39,6 +39,19 @@ ScriptRunResult run(const std::string& source, int frames, std::function<void()>
 
 void queueAnswer(int answer) { HOSTheadlessBoxAnswers().push_back(answer); }
 
+void pumpMessages() {
+  HostMsg m;
+  while (HOSTevents().poll(&m)) WINmainProc(MainWindow, m.message, m.wParam, m.lParam);
+}
+
+// The start of a script run in full screen, with register 31 as the scripts
+// would find it.
+void startFullScreen() {
+  WINtoFullScreen();
+  pumpMessages();
+  RegisterFile[31] = 0;
+}
+
 const std::string QuitText = HOSTtoUtf8(
     "\x83\x51\x81\x5B\x83\x80\x82\xF0\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\n"
     "\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81\x48\n");
@@ -177,6 +190,79 @@ TEST(WinMenuCommand, PostsTheSystemMenuItem) {
       EXPECT_EQ(WINmainProc(MainWindow, commands[0].message, commands[0].wParam, 0), 0);
     }
   }
+}
+
+class ShellExecCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    HOSTsetLaunchBackend(LaunchBackend::Recording);
+    rec().launches.clear();
+    rec().onSpawn = [this](const LaunchRequest&) { enabledDuring.push_back(ScriptsEnabled); };
+    namespace fs = std::filesystem;
+    fs::create_directories(game.path() / "docs");
+    std::ofstream(game.path() / "docs/readme.txt") << "read me";
+    std::ofstream(game.path() / "tool.exe") << "#!/bin/true\n";
+    fs::permissions(game.path() / "tool.exe", fs::perms::owner_all, fs::perm_options::add);
+  }
+  void TearDown() override {
+    rec().onSpawn = nullptr;
+    HOSTsetLaunchBackend(LaunchBackend::Automatic);
+  }
+  RecordingLauncher& rec() { return HOSTrecordingLauncher(); }
+
+  TempDir game;
+  std::vector<int32_t> enabledDuring;
+};
+
+TEST_F(ShellExecCommand, EachRoutine) {
+  struct Case {
+    const char* source;
+    const char* routine;  // null: nothing launched
+    bool wait;
+    std::vector<std::string> args;  // after argv[0]
+  } cases[] = {
+      {"ShellExec 0x20, \"docs\\\\readme.txt\", \"\"", "SHELLopen", false, {}},
+      {"ShellExec 0x21, \"http://example.com/a\", \"\"", "SHELLopenWait", true, {}},
+      {"ShellExec 0x30, \"tool.exe\", \"a b\"", "SHELLrun", false, {"a", "b"}},
+      {"ShellExec 0x31, \"tool.exe\", \"c\", 99", "SHELLrunWait", true, {"c"}},
+      {"ShellExec 0x10, \"http://example.com/b c\"", "SHELLopen", false, {}},
+      {"ShellExec 7, \"docs\\\\readme.txt\", \"dropped\"", "SHELLopen", false, {}},
+      {"ShellExec 0x20, \"javascript:alert(1)\", \"\"", nullptr, false, {}},
+      {"ShellExec 0x21, \"javascript:alert(1)\", \"\"", nullptr, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    rec().launches.clear();
+    enabledDuring.clear();
+    int32_t enabledAfter = -1;
+    const ScriptRunResult r = run(std::string(c.source) + "\n@500 = 1\nWait 1000\n", 1, {},
+                                  [&](int) { enabledAfter = ScriptsEnabled; }, game.str());
+    EXPECT_EQ(r.reg(500), 1);
+    EXPECT_EQ(enabledAfter, 1) << r.logText();
+    EXPECT_EQ(r.reg(31), 0);  // a window stays a window
+    if (!c.routine) {
+      EXPECT_TRUE(rec().launches.empty());
+      continue;
+    }
+    ASSERT_EQ(rec().launches.size(), 1u) << r.logText();
+    const LaunchRequest& l = rec().launches[0];
+    EXPECT_EQ(l.routine, c.routine);
+    EXPECT_EQ(l.wait, c.wait);
+    EXPECT_EQ(std::vector<std::string>(l.argv.begin() + 1, l.argv.end()),
+              l.program == "xdg-open" ? std::vector<std::string>{l.argv.back()} : c.args);
+    EXPECT_EQ(enabledDuring, std::vector<int32_t>{0});
+  }
+}
+
+TEST_F(ShellExecCommand, FullScreenGoesToAWindowFirst) {
+  bool fullDuring = true, fullAfter = true;
+  rec().onSpawn = [&](const LaunchRequest&) { fullDuring = (DisplayDevice.flags & 4u) != 0; };
+  const ScriptRunResult r = run("ShellExec 0x21, \"http://example.com/\", \"\"\nWait 1000\n", 1, startFullScreen,
+                                [&](int) { fullAfter = (DisplayDevice.flags & 4u) != 0; }, game.str());
+  ASSERT_EQ(rec().launches.size(), 1u);
+  EXPECT_FALSE(fullDuring);
+  EXPECT_FALSE(fullAfter);
+  EXPECT_EQ(r.reg(31), 1);
 }
 
 }  // namespace
