@@ -265,4 +265,101 @@ TEST_F(ShellExecCommand, FullScreenGoesToAWindowFirst) {
   EXPECT_EQ(r.reg(31), 1);
 }
 
+class MovieSCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    bytes = TESTencodeMovie({64, 48, 50, true, false});
+    ASSERT_FALSE(bytes.empty());
+  }
+  std::vector<uint8_t> bytes;
+};
+
+TEST_F(MovieSCommand, Codes) {
+  const std::string source = R"(@600 = -7
+@601 = -7
+@602 = -7
+@611 = -7
+SMake 20, 64, 48
+CMake 5, 20, 0, 0, 64, 48, 0, 0, 0, 5
+MovieS 128, 3, "", 600
+MovieS 129, 3, "", 601
+MovieS 130, 3, "", 602
+MovieS 0, 2, "clip", 5, 0, 0, 64, 48, 1, 0
+MovieS 128, 2, "", 603
+MovieS 3, 2, "", 25
+MovieS 129, 2, "", 604
+MovieS 4, 2, "", 1
+MovieS 130, 2, "", 605
+MovieS 4, 2, "", 0
+MovieS 130, 2, "", 606
+MovieS 2, 2, "", 5, 8, 4, 32, 24, 1
+Wait 1
+MovieS 1, 2
+MovieS 128, 2, "", 607
+MovieS 16, 1, "clip", 5, 0, 0, 64, 48, 1, 7
+MovieS 16, 1, "clip", 5, 0, 0, 32, 24, 1, 4
+MovieS 128, 1, "", 608
+MovieS 32, 1
+MovieS 128, 1, "", 609
+MovieS 129, 1, "", 610
+MovieS 128, 8, "", 611
+MovieS 129, 1, "", 5000
+MovieS 99, 1
+Wait 1000
+)";
+  TempDir game;
+  std::filesystem::create_directories(game.path() / "Movie");
+  std::ofstream(game.path() / "Movie/clip.mpg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  MovieSlot slot2{}, slot1{};
+  float alpha = 0;
+  uint32_t shown = 0;
+  const ScriptRunResult r = run(
+      source, 6, [] { MOVinit(); },
+      [&](int frame) {
+        if (frame == 0) slot2 = MovieSlotTable[2];
+        if (frame == 1) {
+          slot1 = MovieSlotTable[1];
+          alpha = MovieSlotTable[1].alphas[1];
+        }
+        // Let the decoder deliver a picture into the cell's surface.
+        HOSTclock().advance(16);
+        MOVsync(1);
+        if (frame == 5) {
+          const SurfRec* s = SURFget(20);
+          const uint8_t* p = DXGLlock(20, 1);
+          ASSERT_TRUE(s && p);
+          std::memcpy(&shown, p + 10 * s->pitch + 10 * 4, 4);
+        }
+      },
+      game.str());
+  MOVterm();
+  ASSERT_TRUE(r.started);
+  // A slot never opened reads zeros.
+  EXPECT_EQ(r.reg(600), 0);
+  EXPECT_EQ(r.reg(601), 0);
+  EXPECT_EQ(r.reg(602), 0);
+  EXPECT_EQ(r.reg(603), 1);
+  EXPECT_EQ(r.reg(604), 25);
+  EXPECT_EQ(r.reg(605), 1);
+  EXPECT_EQ(r.reg(606), 0);
+  EXPECT_EQ(slot2.cell, 5);
+  EXPECT_EQ(slot2.x, 8);
+  EXPECT_EQ(slot2.y, 4);
+  EXPECT_EQ(slot2.width, 32);
+  EXPECT_EQ(slot2.height, 24);
+  EXPECT_EQ(r.reg(607), 0);  // stopped and closed
+  EXPECT_EQ(r.reg(608), 0);  // the second set opens without playing
+  EXPECT_EQ(r.reg(609), 1);
+  EXPECT_EQ(r.reg(610), 7);
+  EXPECT_EQ(r.reg(611), -7);
+  EXPECT_EQ(slot1.streamCount, 2);
+  EXPECT_FLOAT_EQ(alpha, 0.25f);
+  // The cell's surface shows one of the movie's first pictures.
+  int frameShown = -1;
+  for (int k = 0; k < 10 && frameShown < 0; ++k)
+    if (TESTcolourNear(shown & 0xFFFFFF, TESTmovieColour(k))) frameShown = k;
+  EXPECT_GE(frameShown, 0) << std::hex << shown;
+}
+
 }  // namespace

@@ -15,6 +15,7 @@ inline constexpr size_t MsgBoxTextBytes = 1012;
 // between characters to fit. Reads at most avail bytes; returns the length.
 size_t SYSexpandBoxText(const unsigned char* src, size_t avail, char* out, size_t capacity);
 
+void EXEMovieS(ArgFrame* frame);
 void EXEShellExec(ArgFrame* frame);
 void EXEGameEnd(ArgFrame* frame);
 void EXEMsgBox(ArgFrame* frame);

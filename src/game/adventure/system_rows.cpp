@@ -5,6 +5,6 @@
 #include "game/adventure/system_cmds.h"
 
 const CommandHandlerRow SystemCommandRows[] = {
-    {"ShellExec", EXEShellExec}, {"GameEnd", EXEGameEnd}, {"MsgBox", EXEMsgBox}, {"WinMenu", EXEWinMenu}, {"CfgCtrl", EXECfgCtrl},
+    {"MovieS", EXEMovieS},   {"ShellExec", EXEShellExec}, {"GameEnd", EXEGameEnd}, {"MsgBox", EXEMsgBox}, {"WinMenu", EXEWinMenu}, {"CfgCtrl", EXECfgCtrl},
 };
 const int SystemCommandRowCount = static_cast<int>(sizeof SystemCommandRows / sizeof SystemCommandRows[0]);
