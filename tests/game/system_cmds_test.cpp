@@ -20,6 +20,8 @@
 #include "shared/clock.h"
 #include "shared/cp932.h"
 #include "shared/pacing.h"
+#include "shared/play_mode.h"
+#include "script/vm/page_words.h"
 #include "shared/registers.h"
 #include "support/engine_fixture.h"
 #include "support/movie_fixture.h"
@@ -360,6 +362,45 @@ Wait 1000
   for (int k = 0; k < 10 && frameShown < 0; ++k)
     if (TESTcolourNear(shown & 0xFFFFFF, TESTmovieColour(k))) frameShown = k;
   EXPECT_GE(frameShown, 0) << std::hex << shown;
+}
+
+TEST(SystemCommands, WhileAPageIsRedisplayed) {
+  // Launching, quitting and boxes act during a re-display; the movie, menu and
+  // configuration commands do nothing.
+  std::vector<HostMsg> commands;
+  int32_t interval = -1;
+  HOSTsetLaunchBackend(LaunchBackend::Recording);
+  HOSTrecordingLauncher().launches.clear();
+  const ScriptRunResult r = run(R"(@600 = -7
+MovieS 129, 0, "", 600
+WinMenu -1, 0, -1, 0, 0
+CfgCtrl 0xFF00, 0x40, 5
+MsgBox 0, 700, 601
+ShellExec 0x20, "http://example.com/", ""
+GameEnd 0
+)",
+                                1,
+                                [] {
+                                  PlayModeFlags |= 2;
+                                  ReplayTask = 1500;
+                                  queueAnswer(IDOK);
+                                },
+                                [&](int) {
+                                  interval = SkipPageInterval;
+                                  HostMsg m;
+                                  while (HOSTevents().poll(&m))
+                                    if (m.message == WM_COMMAND) commands.push_back(m);
+                                });
+  HOSTsetLaunchBackend(LaunchBackend::Automatic);
+  ReplayTask = -1;
+  ASSERT_TRUE(r.started) << r.logText();
+  EXPECT_EQ(r.reg(600), -7);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_EQ(interval, 0);
+  EXPECT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.reg(601), 0x1000000);
+  EXPECT_EQ(HOSTrecordingLauncher().launches.size(), 1u);
+  EXPECT_EQ(r.reg(10), 1);
 }
 
 }  // namespace
