@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -21,19 +22,19 @@
 
 namespace {
 
-// The viewable top-level window that is the box (the test shows no other), or 0.
-Window findBox(Display* d) {
+// The viewable top-level windows.
+std::set<Window> topLevels(Display* d) {
   Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
   unsigned count = 0;
-  Window found = 0;
-  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
-  for (unsigned i = 0; i < count && !found; ++i) {
+  std::set<Window> out;
+  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return out;
+  for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes a;
     if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.c_class == InputOutput)
-      found = children[i];
+      out.insert(children[i]);
   }
   if (children) XFree(children);
-  return found;
+  return out;
 }
 
 // Pixels of the window that are not its background colour (the most common one).
@@ -53,33 +54,42 @@ int inkPixels(Display* d, Window w) {
 }
 
 // Shows a box with the text and measures its ink from another connection,
-// then presses Return on it; -1 when no box appeared.
+// then presses Return on it until it is gone; -1 when no box appeared.
 int boxInk(const char* textCp932) {
-  const char* caption = "qarn box probe";
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return -1;
+  const std::set<Window> before = topLevels(d);
   std::atomic<int> ink{-1};
+  std::atomic<bool> closed{false};
   std::thread probe([&] {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return;
     Window w = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!w && std::chrono::steady_clock::now() < end) {
+    while (!w && !closed && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      w = findBox(d);
+      for (Window t : topLevels(d))
+        if (!before.count(t)) w = t;
     }
-    if (w) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // drawn by now
-      ink = inkPixels(d, w);
-      // Return on the focused box presses its default button.
+    if (!w) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // drawn by now
+    ink = inkPixels(d, w);
+    // Return on the focused box presses its default button; a press that
+    // comes too early is repeated.
+    const KeyCode enter = XKeysymToKeycode(d, XK_Return);
+    while (!closed) {
       XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
-      const KeyCode enter = XKeysymToKeycode(d, XK_Return);
       XTestFakeKeyEvent(d, enter, True, 0);
       XTestFakeKeyEvent(d, enter, False, 0);
-      XFlush(d);
+      XSync(d, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    XCloseDisplay(d);
   });
-  SYSmessageBox(nullptr, textCp932, caption, MB_OK);
+  // Errors from the box window going away under the probe are expected.
+  const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  SYSmessageBox(nullptr, textCp932, "qarn box probe", MB_OK);
+  closed = true;
   probe.join();
+  XCloseDisplay(d);
+  XSetErrorHandler(previous);
   return ink;
 }
 
