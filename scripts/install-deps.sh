@@ -10,9 +10,11 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libpixman-1-dev liblua5.4-dev
   xvfb xauth xdg-utils libx11-dev libxtst-dev
+  # SDL's X11 message box draws with core X fonts: Kanji (JIS X 0208.1983)
+  # and half-width kana (JIS X 0201) for the quit confirmation and MsgBox.
+  xfonts-kaname xfonts-intl-japanese
   libgtest-dev libbenchmark-dev libicu-dev
   clang libclang-rt-dev
-  espeak-ng vorbis-tools  # only to remake the sample's voice line and chime
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "app/hooks.h"
 #include "game/adventure/commands.h"
 #include "game/adventure/sound_cmds.h"
+#include "game/adventure/system_cmds.h"
 #include "game/simulation/commands.h"
 #include "scene/cells/commands.h"
 #include "scene/effects/commands.h"
@@ -17,5 +18,6 @@ int APPassembleCommands() {
          SCRinstallHandlers(MessageCommandRows, MessageCommandRowCount) +
          SCRinstallHandlers(AdventureCommandRows, AdventureCommandRowCount) +
          SCRinstallHandlers(SoundCommandRows, SoundCommandRowCount) +
+         SCRinstallHandlers(SystemCommandRows, SystemCommandRowCount) +
          SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount);
 }

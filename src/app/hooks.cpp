@@ -6,6 +6,7 @@
 #include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/snapshot_block.h"
+#include "game/game_hooks.h"
 #include "platform/display/display_hooks.h"
 #include "platform/input/input_hooks.h"
 #include "platform/launch/launch_hooks.h"
@@ -49,5 +50,6 @@ void APPinstallHooks() {
   SceneHooks.snapshotThumbnail = snapshotThumbnail;
   SceneHooks.setGlobalValue = SAVsetGlobalValue;
   SceneHooks.getGlobalFlag = SAVgetGlobalFlag;
+  GameHooks = {WINtoWindowed, WINtoFullScreen};
   APPassembleCommands();
 }

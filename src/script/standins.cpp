@@ -19,3 +19,5 @@ int32_t HistoryCursor;
 uint32_t PageArgs[PageCount];
 int32_t PageTextState = 1;
 int32_t ReplayPageGroup;
+int32_t SkipPageInterval;
+int32_t AutoCallSetting;

@@ -15,6 +15,7 @@
 
 #include "platform/input/input.h"
 #include "platform/host/input_msgs.h"
+#include "platform/host/host.h"
 #include "platform/host/main_window.h"
 #include "platform/input/input_live.h"
 #include "scene/cells/composition.h"
@@ -196,6 +197,7 @@ ButtonRun pressButton(int x, int y) {
   ScriptRunOptions o;
   o.frames = 121;
   o.gameFolder = game.str();
+  o.afterStart = [] { HOSTheadlessBoxAnswers().push_back(IDOK); };  // to the quit confirmation
   o.afterFrame = [&](int f) {
     if (f == 70) INPsetCursorPos(x, y);
     InputLive.focused = true;
@@ -217,6 +219,10 @@ TEST(SampleGameTest, ExitQuitsAndStartOpensTheFirstScene) {
   EXPECT_EQ(exit.result.reg(10), 1);
   EXPECT_GE(exit.result.endFrame, 75);
   EXPECT_LE(exit.result.endFrame, 77);
+  // EXIT asks first; the queued OK quits.
+  ASSERT_EQ(exit.result.boxes.size(), 1u);
+  EXPECT_EQ(exit.result.boxes[0].type, MB_OKCANCEL | MB_ICONWARNING);
+  EXPECT_EQ(exit.result.boxes[0].answer, IDOK);
 
   ButtonRun start = pressButton(400, 400);
   ASSERT_TRUE(start.result.started);
@@ -261,8 +267,10 @@ SampleRun runSample(int frames, const std::function<void(int)>& input) {
   ScriptRunOptions o;
   o.frames = frames;
   o.gameFolder = game.str();
-  // The pointer starts on the sky, wherever an earlier run left it.
+  // The pointer starts on the sky, wherever an earlier run left it; a quit
+  // confirmation is answered OK.
   o.afterStart = [] {
+    HOSTheadlessBoxAnswers().push_back(IDOK);
     InputLive.focused = true;
     InputLive.mouseDown = 0;
     INPsetCursorPos(400, 300);
@@ -357,7 +365,7 @@ TEST(SampleGameTest, KeysAloneQuit) {
   ASSERT_TRUE(run.result.started) << run.result.logText();
   EXPECT_EQ(run.result.reg(10), 1);
   EXPECT_EQ(run.result.endFrame, 78);  // @10 set in frame 77 ends the next
-  EXPECT_TRUE(run.result.boxes.empty());
+  EXPECT_EQ(run.result.boxes.size(), 1u);  // the quit confirmation
   ASSERT_GE(run.frames.size(), 77u);
   EXPECT_EQ(highlighted(run.frames[71]), 1);
   EXPECT_EQ(highlighted(run.frames[74]), 2);

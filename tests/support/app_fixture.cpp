@@ -5,6 +5,7 @@
 #include "app/hooks.h"
 #include "app/runner.h"
 #include "app/window.h"
+#include "game/adventure/config.h"
 #include "game/adventure/cursor.h"
 #include "game/adventure/file_registry.h"
 #include "game/adventure/globaldata.h"
@@ -17,6 +18,7 @@
 #include "game/simulation/params.h"
 #include "platform/display/display.h"
 #include "scene/cells/composition.h"
+#include "script/vm/page_words.h"
 #include "shared/calllog.h"
 #include "shared/pacing.h"
 #include "support/scene_fixture.h"
@@ -54,6 +56,8 @@ void resetApp() {
   ExitVoiceCode = 0;
   GlobalSaveEnabled = 0;
   SLGclearAll();
+  std::memset(CfgTable, 0, sizeof CfgTable);
+  SkipPageInterval = AutoCallSetting = 0;
   TESTresetScene();
   std::memset(CursorName, 0, sizeof CursorName);
   std::memset(SnapshotBlock, 0, sizeof SnapshotBlock);

@@ -92,6 +92,7 @@ SpawnLauncher& spawner() {
 
 int RecordingLauncher::spawn(const LaunchRequest& request) {
   launches.push_back(request);
+  if (onSpawn) onSpawn(request);
   if (failSpawn) return -1;
   if (!failWith.empty()) {
     const int error = failWith.front();

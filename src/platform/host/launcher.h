@@ -3,6 +3,7 @@
 // decides what may run; this layer only starts, watches and reaps children.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ class RecordingLauncher final : public Launcher {
   int exitCode = 0;
   bool failSpawn = false;    // spawn gives -1
   std::vector<int> failWith;  // the next spawns, in order, give minus these error numbers
+  // Called with each request as it is recorded: tests look at the engine's
+  // state while a launch is under way.
+  std::function<void(const LaunchRequest&)> onSpawn;
 };
 
 enum class LaunchBackend {

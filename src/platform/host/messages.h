@@ -17,6 +17,7 @@ enum : uint32_t {
   WM_CHAR = 0x0102,
   WM_SYSKEYDOWN = 0x0104, // wParam: virtual key, Alt held
   WM_SYSKEYUP = 0x0105,
+  WM_COMMAND = 0x0111,    // wParam: the menu item's identifier in the low 16 bits
   WM_SYSCOMMAND = 0x0112, // wParam: SC_*
   WM_INITMENU = 0x0116,
   WM_MOUSEMOVE = 0x0200,  // lParam: client x low 16 bits, y high 16 bits

@@ -27,8 +27,8 @@ int HOSTunattendedAnswer(uint32_t type);
 class Video;
 
 // A modal box; text and caption in engine encoding; the result is the button
-// number (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No). Off the main thread no box is
-// shown and the unattended answer is returned.
+// number (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No), 0 when no box could be shown.
+// Off the main thread no box is shown and the unattended answer is returned.
 int SYSmessageBox(Video* owner, const char* text, const char* caption, uint32_t type);
 bool SYSisMainThread();
 void SYSmarkMainThread();

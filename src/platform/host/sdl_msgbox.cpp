@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "platform/host/sdl_backend.h"
+#include "shared/debuglog.h"
 
 int SdlMessageBoxes::show(const std::string& textUtf8, const std::string& captionUtf8, uint32_t type) {
   std::vector<SDL_MessageBoxButtonData> buttons;
@@ -31,6 +32,12 @@ int SdlMessageBoxes::show(const std::string& textUtf8, const std::string& captio
   SDL_MessageBoxData data{flags, parent, captionUtf8.c_str(), textUtf8.c_str(), static_cast<int>(buttons.size()),
                           buttons.data(), nullptr};
   int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return cancel;
+  // A box that could not be shown answers 0, as a failed box always has; one
+  // closed without a button is cancelled.
+  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    SYSdebugLog(-1, 0, "MessageBox failed: %s", SDL_GetError());
+    return 0;
+  }
+  if (pressed < 0) return cancel;
   return pressed;
 }

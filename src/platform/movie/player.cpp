@@ -363,7 +363,9 @@ void MoviePlayer::compose() {
     if (sw <= 0 || sh <= 0 || sw > MovieMaxPictureSide || sh > MovieMaxPictureSide) continue;
     scratch_.resize(static_cast<size_t>(sw) * static_cast<size_t>(sh));
     if (!st.source->scale(st.current.frame, scratch_.data(), sw, sh)) continue;
-    const int a = std::clamp(ARIftoi(static_cast<double>(st.alpha) * 256.0), 0, 256);
+    // The scripts give 1 / the slot value: +infinity for 0 blends fully.
+    const float alpha = st.alpha > 1.0f ? 1.0f : st.alpha > 0.0f ? st.alpha : 0.0f;
+    const int a = ARIftoi(static_cast<double>(alpha) * 256.0);
     for (int y = std::max(0, t); y < std::min(h, b); ++y) {
       uint32_t* dst = &compose_[static_cast<size_t>(y) * static_cast<size_t>(w)];
       const uint32_t* src = &scratch_[static_cast<size_t>(y - t) * static_cast<size_t>(sw)];

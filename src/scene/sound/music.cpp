@@ -9,6 +9,7 @@
 #include "platform/sound/sound_class.h"
 #include "scene/sound/pcm_channels.h"
 #include "scene/sound/sound_levels.h"
+#include "shared/calllog.h"
 #include "shared/registers.h"
 #include "shared/sjis.h"
 
@@ -225,10 +226,17 @@ int32_t setPcmClass(int cls, int left, int right) {
 }
 }  // namespace
 
-int32_t SNDsetSeVolume(int left, int right) { return setPcmClass(SoundClassSE, left, right); }
-int32_t SNDsetVoiceVolume(int left, int right) { return setPcmClass(SoundClassVoice, left, right); }
+int32_t SNDsetSeVolume(int left, int right) {
+  CALLrecord("SNDsetSeVolume(%d,%d)", left, right);
+  return setPcmClass(SoundClassSE, left, right);
+}
+int32_t SNDsetVoiceVolume(int left, int right) {
+  CALLrecord("SNDsetVoiceVolume(%d,%d)", left, right);
+  return setPcmClass(SoundClassVoice, left, right);
+}
 
 int32_t SNDsetBgmVolume(int left, int right) {
+  CALLrecord("SNDsetBgmVolume(%d,%d)", left, right);
   SoundClassTable.volumes[SoundClassBGM][0] = left;
   SoundClassTable.volumes[SoundClassBGM][1] = right;
   if (MusicState.path[0]) SNDsetMusicVolume(SNDmusicChannel(), 100, 100, 1);

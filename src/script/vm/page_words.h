@@ -28,3 +28,9 @@ extern uint32_t PageArgs[PageCount];
 extern int32_t PageTextState;
 // The 4-bit page group of the entry being re-displayed.
 extern int32_t ReplayPageGroup;
+// While skipping, the pages between two frame breaks, as the configuration
+// sets it.
+extern int32_t SkipPageInterval;
+// The automatic-call setting that the configuration writes beside register 23
+// and the save commands read and write.
+extern int32_t AutoCallSetting;

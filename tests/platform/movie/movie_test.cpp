@@ -5,6 +5,8 @@
 // or is damaged; the queue budget.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -288,6 +290,27 @@ TEST_F(MovieTest, MixedStreamsAreBlendedIntoTheirRectangles) {
   step(0, 20);
   expectFrame(0, kSurface, 48, 24);
   expectFrame(0, kSurface, 16, 24);
+}
+
+TEST_F(MovieTest, StreamAlphaIsClampedWhereItBlends) {
+  // A two-picture stream over the left half keeps showing its last picture
+  // while the first stream runs on: its alpha decides what the half shows.
+  put("Movie/short.mpg", TESTencodeMovie({64, 48, 2, true, false}));
+  struct Case {
+    float alpha;
+    bool overlay;  // the left half shows the short stream
+  } cases[] = {{std::numeric_limits<float>::infinity(), true}, {4.0f, true}, {-2.0f, false}, {0.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alpha);
+    ASSERT_EQ(MOVopenSub(0, "op", kCell, 0, 0, 64, 48, 1, 0, 1.0f), 1);
+    ASSERT_EQ(MOVopenSub(0, "short", kCell, 0, 0, 32, 48, 1, 0, c.alpha), 1);
+    ASSERT_EQ(MovieSlotTable[0].streamCount, 2);
+    ASSERT_EQ(MOVshow(0, -1, -1), 1);
+    for (int i = 0; i < 10; ++i) step(0, 40);
+    const uint32_t left = pixel(kSurface, 16, 24), right = pixel(kSurface, 48, 24);
+    EXPECT_EQ(!TESTcolourNear(left, right), c.overlay) << std::hex << left << " " << right;
+    MOVclose(0);
+  }
 }
 
 TEST_F(MovieTest, AddSourceRefusesAnEmptyRectangle) {
