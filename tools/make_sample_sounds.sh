@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the sample game's sounds in sample/Sound/: three menu tones, the title
-# music (a loop) and the spoken welcome line, all Ogg Vorbis. Needs sox,
-# espeak-ng and vorbis-tools (oggenc); the build and the tests do not.
+# music (a loop), the spoken welcome line, and the first scene's voice line
+# (character 1's line 1) and chime, all Ogg Vorbis. Needs sox, espeak-ng,
+# python3 and vorbis-tools (oggenc); the build and the tests do not.
 # Usage: tools/make_sample_sounds.sh [output folder]
 set -euo pipefail
 
@@ -49,7 +50,28 @@ sox "${bars[@]}" -c 2 "$tmp/bgm_title.wav"
 espeak-ng -v ja -s 140 -w "$tmp/voice.wav" "ようこそ"
 sox "$tmp/voice.wav" -r 44100 -c 1 -b 16 "$tmp/vo_welcome.wav" norm -3
 
+# The first scene's line, and its chime: two sines a fifth apart, fading out
+# over 0.8 s, 22050 Hz mono.
+espeak-ng -v ja -s 150 -w "$tmp/01_00001.wav" "きみは笑って、追いかけた。"
+python3 - "$tmp/SE001.wav" <<'PY'
+import math, struct, sys, wave
+rate, secs = 22050, 0.8
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1)
+    w.setsampwidth(2)
+    w.setframerate(rate)
+    frames = bytearray()
+    for i in range(int(rate * secs)):
+        t = i / rate
+        v = (math.sin(2 * math.pi * 880 * t) + 0.6 * math.sin(2 * math.pi * 1320 * t)) * math.exp(-5 * t) * 0.45
+        frames += struct.pack("<h", int(max(-1, min(1, v)) * 32767))
+    w.writeframes(bytes(frames))
+PY
+
 mkdir -p "$out"
+for name in 01_00001 SE001; do
+  oggenc --quiet -q 3 -o "$out/$name.ogg" "$tmp/$name.wav"
+done
 for name in SEcmove SEok SEcancel bgm_title vo_welcome; do
   # A fixed stream serial keeps a regenerated file comparable.
   oggenc --quiet -q 3 -s 1 -o "$out/$name.ogg" "$tmp/$name.wav"
