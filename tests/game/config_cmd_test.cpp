@@ -23,17 +23,6 @@
 
 namespace {
 
-std::string regString(const ScriptRunResult& r, int first) {
-  std::string s;
-  for (int k = first; k < 5000; ++k)
-    for (int b = 0; b < 4; ++b) {
-      const char c = static_cast<char>((static_cast<uint32_t>(r.reg(k)) >> (8 * b)) & 0xFF);
-      if (!c) return s;
-      s += c;
-    }
-  return s;
-}
-
 // Runs one frame and keeps the calls recorded in it.
 ScriptRunResult runWithCalls(const std::string& source, std::vector<std::string>* calls,
                              std::function<void()> afterStart = {}, std::function<void()> atEnd = {}) {
@@ -86,10 +75,10 @@ CfgCtrl 0x12, 4999, 2, 0
   EXPECT_EQ(r.reg(500), 16);
   EXPECT_EQ(r.reg(501), 23);
   EXPECT_EQ(r.reg(502), 0);  // entries not given stay as they were
-  EXPECT_EQ(regString(r, 600), "first");
+  EXPECT_EQ(r.regString(600), "first");
   // Names are cut between characters to their 255 bytes.
-  EXPECT_EQ(regString(r, 700), longName.substr(0, 254));
-  EXPECT_EQ(regString(r, 800), longName.substr(0, 255));
+  EXPECT_EQ(r.regString(700), longName.substr(0, 254));
+  EXPECT_EQ(r.regString(800), longName.substr(0, 255));
   // Set 4, index 16 and register 5000 end the command: nothing is stored.
   EXPECT_EQ(r.reg(503), -7);
   EXPECT_EQ(r.reg(504), -7);

@@ -27,17 +27,6 @@ ScriptRunResult run(const std::string& body, const std::string& schedule = "") {
   return r;
 }
 
-std::string regString(const ScriptRunResult& r, int first) {
-  std::string s;
-  for (int k = first; k < 5000; ++k)
-    for (int b = 0; b < 4; ++b) {
-      const char c = static_cast<char>((static_cast<uint32_t>(r.reg(k)) >> (8 * b)) & 0xFF);
-      if (!c) return s;
-      s += c;
-    }
-  return s;
-}
-
 // "EvtCtrl 4" for an event: name, id, then enable, list, sort, place,
 // category, limit, lifetime, pass-through, chance, icon room, 3 weights.
 std::string defineEvent(const std::string& name, int id, const std::vector<int>& values) {
@@ -75,7 +64,7 @@ TEST(EvtCtrlCommand, DefinitionTablesFillAndRedefine) {
   EXPECT_EQ(EvtParamTable.entries[3].values[11], 12);
   EXPECT_EQ(EvtDefTable.count, 1024);
   // The name is cut to 31 bytes between characters; the redefinition kept row 0.
-  EXPECT_EQ(regString(r, 500), "\x8c\xb3\x93\xfa" + std::string(27, 'e'));
+  EXPECT_EQ(r.regString(500), "\x8c\xb3\x93\xfa" + std::string(27, 'e'));
   const std::vector<int32_t> fields = {r.reg(510), r.reg(511), r.reg(512), r.reg(513), r.reg(514),
                                        r.reg(515), r.reg(516), r.reg(517), r.reg(518), r.reg(519)};
   EXPECT_EQ(fields, (std::vector<int32_t>{1000, -1, 2, 3, 4, 5, 8, 11, 12, 13}));
@@ -306,8 +295,8 @@ EvtCtrl 0x40, -1, 0, 0, -3000000, 0
   // 2005-03-15: a Tuesday, "先勝", 16 days before the window's first day.
   EXPECT_EQ((std::vector<int32_t>{r.reg(900), r.reg(901), r.reg(902), r.reg(903), r.reg(904)}),
             (std::vector<int32_t>{2005, 3, 15, 0, 0}));
-  EXPECT_EQ(regString(r, 905), "\x89\xCE");
-  EXPECT_EQ(regString(r, 906), "\x90\xE6\x8F\x9F");
+  EXPECT_EQ(r.regString(905), "\x89\xCE");
+  EXPECT_EQ(r.regString(906), "\x90\xE6\x8F\x9F");
   EXPECT_EQ(r.reg(908), -16);
   EXPECT_EQ((std::vector<int32_t>{r.reg(911), r.reg(912), r.reg(913)}), (std::vector<int32_t>{2006, 4, 1}));
   // today 03-15 + 16 days + 1440 minutes = 04-01 00:00
@@ -343,7 +332,7 @@ TEST(EvtCtrlCommand, SixDayNamesOfTheWindowAndHolidayBits) {
   reg = 1000;
   for (const auto& c : cases) {
     EXPECT_EQ(r.reg(reg), c.six) << c.y << "-" << c.m << "-" << c.d;
-    EXPECT_EQ(regString(r, reg + 1), names[c.six]) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(r.regString(reg + 1), names[c.six]) << c.y << "-" << c.m << "-" << c.d;
     reg += 4;
   }
   EXPECT_EQ(static_cast<uint32_t>(r.reg(998)) & 0xA00000u, 0xA00000u) << std::hex << r.reg(998);

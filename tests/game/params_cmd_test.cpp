@@ -11,19 +11,6 @@
 
 namespace {
 
-std::string regString(const ScriptRunResult& r, int first) {
-  std::string s;
-  for (int k = first; k < 5000; ++k) {
-    const int32_t v = r.reg(k);
-    for (int b = 0; b < 4; ++b) {
-      const char c = static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
-      if (!c) return s;
-      s += c;
-    }
-  }
-  return s;
-}
-
 TEST(SLGPrmCtrlCommand, FillsReadsAndReports) {
   const std::string longName(70, 'n');
   const ScriptRunResult r = TESTrunScript(R"(SLGPrmCtrl 1, 500
@@ -72,7 +59,7 @@ SLGPrmCtrl 0x29, 660, 3, 0
   EXPECT_EQ(r.reg(501), 1);
   // 1-2-30 is day 450, which reads back as 1-3-0.
   for (int k = 0; k < 6; ++k) EXPECT_EQ(r.reg(510 + k), (std::vector<int32_t>{1, 3, 0, 2, 0, 0}[k])) << k;
-  EXPECT_EQ(regString(r, 520), std::string(63, 'n'));
+  EXPECT_EQ(r.regString(520), std::string(63, 'n'));
   // id 0 addressed record number 0, the one keyed (3, 0).
   for (int k = 0; k < 9; ++k) EXPECT_EQ(r.reg(600 + k), (std::vector<int32_t>{3, 0, 1, 2, 3, 4, 5, 6, 7}[k])) << k;
   EXPECT_EQ(r.reg(502), -1);  // reads report nothing

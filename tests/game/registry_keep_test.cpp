@@ -30,16 +30,6 @@ ScriptRunResult run(const std::string& body, const std::function<void()>& afterS
   return r;
 }
 
-std::string regString(const ScriptRunResult& r, int reg) {
-  std::string s;
-  for (size_t i = 0;; ++i) {
-    const int32_t w = r.reg(reg + static_cast<int>(i / 4));
-    const char c = static_cast<char>((static_cast<uint32_t>(w) >> (8 * (i % 4))) & 0xFF);
-    if (c == 0) return s;
-    s += c;
-  }
-}
-
 TEST(FileRegistryTest, StoredIdsNamesAndResets) {
   const std::string long40(40, 'n');
   const ScriptRunResult r = run("IFileSet 0, \"bg01.bmp\"\nIFileSet 4, \"four\"\nIFileSet 5, \"five\"\n"
@@ -84,7 +74,7 @@ TEST(FileRegistryTest, QueriesOfEveryKind) {
   EXPECT_EQ(r.reg(111), 30);
   EXPECT_EQ(r.reg(112), 4);
   EXPECT_EQ(r.reg(120), 77);
-  EXPECT_EQ(regString(r, 130), "gamma");
+  EXPECT_EQ(r.regString(130), "gamma");
   EXPECT_EQ(r.reg(140), 55);
   EXPECT_EQ(r.reg(4996), 1);
   EXPECT_EQ(r.reg(4998) & 0xFF, 'a');

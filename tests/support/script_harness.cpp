@@ -86,3 +86,14 @@ ScriptRunResult TESTrunScript(const std::string& source, int frames) {
   o.frames = frames;
   return TESTrunScripts({{"_system.zjs", source}}, o);
 }
+
+std::string ScriptRunResult::regString(int first) const {
+  std::string s;
+  for (int k = first; k < 5000; ++k)
+    for (int b = 0; b < 4; ++b) {
+      const char c = static_cast<char>((static_cast<uint32_t>(reg(k)) >> (8 * b)) & 0xFF);
+      if (!c) return s;
+      s += c;
+    }
+  return s;
+}

@@ -23,6 +23,9 @@ struct ScriptRunResult {
   std::vector<HeadlessBox> boxes;  // message boxes shown
 
   int32_t reg(int n) const { return registers.at(static_cast<size_t>(n)); }
+  // The register string starting at register `first` (four bytes a register,
+  // low byte first), up to its zero or register 4999.
+  std::string regString(int first) const;
   int32_t local(int task, int n) const { return locals.at(static_cast<size_t>(task) * 64 + static_cast<size_t>(n)); }
   bool logged(const std::string& text) const;
   std::string logText() const;  // every entry, one per line, for failure messages
