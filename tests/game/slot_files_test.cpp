@@ -102,6 +102,19 @@ TEST(SlotFilesTest, ASaveLandsOnDiskAndChecksBack) {
   EXPECT_EQ(checked.milliseconds, 321);
 }
 
+// A save that cannot be written never shows as saved: a regular file named
+// "Save" stands where the folder goes.
+TEST(SlotFilesTest, AFailedSaveLeavesTheTimeTable) {
+  TempDir game;
+  writeFile(game.path() / "Save", {1, 2, 3});
+  const ScriptRunResult r = run(game, "ISave 5\n");
+  EXPECT_EQ(r.reg(999), 1);
+  EXPECT_EQ(SlotTimeTable[5].month, 0);
+  EXPECT_EQ(SlotTimeTable[5].year, 0);
+  EXPECT_NE(r.logText().find("ISave: cannot write slot 0x5"), std::string::npos) << r.logText();
+  EXPECT_EQ(readFile(game.path() / "Save"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
 // Every damaged form reads as empty: month register and table month 0.
 TEST(SlotFilesTest, DamagedFilesReadAsEmpty) {
   TempDir game;
