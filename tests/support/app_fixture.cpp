@@ -1,5 +1,7 @@
 #include "support/app_fixture.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/hooks.h"
@@ -12,6 +14,8 @@
 #include "game/adventure/keep_lists.h"
 #include "game/adventure/menu_state.h"
 #include "game/adventure/pages.h"
+#include "game/adventure/save_names.h"
+#include "game/adventure/slot_files.h"
 #include "game/adventure/snapshot_ring.h"
 #include "game/adventure/syscmd.h"
 #include "game/simulation/calendar_cells.h"
@@ -65,6 +69,10 @@ void resetApp() {
   std::memset(SnapshotReservedRect, 0, sizeof SnapshotReservedRect);
   SnapshotRing.top = SnapshotRing.position = 0;
   RingPushLatch = 0;
+  std::memset(SlotTimeTable, 0, sizeof SlotTimeTable);
+  // The first reset runs before any test can have changed the name sets.
+  static const auto defaultNames = std::to_array(SaveNameSets);
+  std::copy(defaultNames.begin(), defaultNames.end(), SaveNameSets);
   MenuState = {};
   CalendarCells = {};
   APPinstallHooks();

@@ -15,5 +15,7 @@ const CommandHandlerRow AdventureCommandRows[] = {
     {"KeyMouse", EXEKeyMouse},       {"KeyReset", EXEKeyReset},       {"Mouse", EXEMouse},
     {"MPos", EXEMPos},               {"MClip", EXEMClip},             {"MouseReset", EXEMouseReset},
     {"CurCtrl", EXECurCtrl},
+    // Save names, slot saves and slot checks.
+    {"IFNameSet", EXEIFNameSet},     {"ISave", EXEISave},             {"IFileChk", EXEIFileChk},
 };
 const int AdventureCommandRowCount = static_cast<int>(sizeof AdventureCommandRows / sizeof AdventureCommandRows[0]);

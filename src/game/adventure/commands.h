@@ -43,5 +43,10 @@ void EXEMClip(ArgFrame* frame);
 void EXEMouseReset(ArgFrame* frame);
 void EXECurCtrl(ArgFrame* frame);
 
+// Save names, slot saves and slot checks (slot_cmds.cpp).
+void EXEIFNameSet(ArgFrame* frame);
+void EXEISave(ArgFrame* frame);
+void EXEIFileChk(ArgFrame* frame);
+
 extern const CommandHandlerRow AdventureCommandRows[];
 extern const int AdventureCommandRowCount;
