@@ -16,7 +16,6 @@ uint32_t PageHistory[PageHistorySize];
 uint8_t PageHistoryMarks[PageHistorySize];
 int32_t HistoryCount;
 int32_t HistoryCursor;
-uint32_t PageArgs[PageCount];
 int32_t PageTextState = 1;
 int32_t ReplayPageGroup;
 int32_t SkipPageInterval;

@@ -17,5 +17,7 @@ const CommandHandlerRow AdventureCommandRows[] = {
     {"CurCtrl", EXECurCtrl},
     // Save names, slot saves and slot checks.
     {"IFNameSet", EXEIFNameSet},     {"ISave", EXEISave},             {"IFileChk", EXEIFileChk},
+    // The page index.
+    {"IPageInit", EXEIPageInit},
 };
 const int AdventureCommandRowCount = static_cast<int>(sizeof AdventureCommandRows / sizeof AdventureCommandRows[0]);

@@ -48,5 +48,8 @@ void EXEIFNameSet(ArgFrame* frame);
 void EXEISave(ArgFrame* frame);
 void EXEIFileChk(ArgFrame* frame);
 
+// The page index (page_index.cpp).
+void EXEIPageInit(ArgFrame* frame);
+
 extern const CommandHandlerRow AdventureCommandRows[];
 extern const int AdventureCommandRowCount;
