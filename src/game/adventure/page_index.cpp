@@ -12,7 +12,6 @@
 
 uint32_t PageScriptIds[PageCount];
 uint32_t PageCodeOffsets[PageCount];
-uint32_t PageArgs[PageCount];
 
 namespace {
 

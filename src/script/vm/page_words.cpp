@@ -1,10 +1,8 @@
-// Stand-ins for the script engine's parts that are not built yet; each later
-// part deletes its block here when it lands.
-
+// The page words' storage: below the scene, so the message windows and the
+// text commands that read them link without the game layer that writes them.
 #include "script/vm/page_words.h"
 #include "script/vm/vm.h"
 
-// ---- pages (the page history and its re-display) ----
 int32_t PageRead;
 int32_t ReplayPage = -1;
 int32_t ReplayMessageIndex;
@@ -16,6 +14,7 @@ uint32_t PageHistory[PageHistorySize];
 uint8_t PageHistoryMarks[PageHistorySize];
 int32_t HistoryCount;
 int32_t HistoryCursor;
+uint32_t PageArgs[PageCount];
 int32_t PageTextState = 1;
 int32_t ReplayPageGroup;
 int32_t SkipPageInterval;
