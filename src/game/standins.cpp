@@ -42,5 +42,8 @@ MenuStateRecord MenuState;
 CalendarCellTable CalendarCells;
 
 // ---- page re-display and loads ----
-void SAVload() { CALLrecord("SAVload"); }
+int SAVload() {
+  CALLrecord("SAVload");
+  return 0;
+}
 

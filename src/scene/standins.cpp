@@ -8,6 +8,7 @@
 StandSlot StandSlotTable[StandSlotCount];
 StandBinding StandBindingTable[StandBindingCount];
 StandKey StandKeyTable[StandKeyCount];
+void STANDresetTargets() { CALLrecord("STANDresetTargets"); }
 int STANDupdate(int step, int slot) {
   CALLrecord("STANDupdate(%d,%d)", step, slot);
   return 0;

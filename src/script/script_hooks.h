@@ -4,7 +4,8 @@
 
 struct ScriptHooksRec {
   // Carries out a pending load request; the scheduler calls it at the start
-  // of each frame's tasks while the load request bit is set.
-  void (*load)();
+  // of each frame's tasks while the load request bit is set; 1 when a load
+  // was carried out.
+  int (*load)();
 };
 extern ScriptHooksRec ScriptHooks;

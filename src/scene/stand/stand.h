@@ -34,3 +34,7 @@ inline constexpr int StandSlotCount = 20, StandKeyCount = 10000, StandBindingCou
 extern StandSlot StandSlotTable[StandSlotCount];
 extern StandBinding StandBindingTable[StandBindingCount];
 extern StandKey StandKeyTable[StandKeyCount];
+
+// Drops every slot's resolved target so the next frame resolves it again from
+// the binding records; the restore calls it after copying the tables back.
+void STANDresetTargets();

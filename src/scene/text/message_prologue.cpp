@@ -19,8 +19,7 @@ void dropButtons(uint32_t mask) {
 
 }  // namespace
 
-void MSGprologue() {
-  if (SCRreplayGuard()) return;
+void MSGkeyModeReset() {
   if (PlayModeFlags & (1u << 28)) {
     PlayModeFlags &= ~((1u << 3) | (1u << 26) | (1u << 27) | (1u << 28));
     dropButtons(MsgKeyCodes[12]);
@@ -29,6 +28,11 @@ void MSGprologue() {
     PlayModeFlags &= ~((1u << 3) | (1u << 10) | (1u << 11) | (1u << 12));
     dropButtons(MsgKeyCodes[10]);
   }
+}
+
+void MSGprologue() {
+  if (SCRreplayGuard()) return;
+  MSGkeyModeReset();
   TextDrawOffset = {0, 0};
   TextDrawOffsetB = {0, 0};
 }

@@ -11,8 +11,11 @@ struct MessageWindow;
 // Per-character waits (ms) for an unread and a read page.
 extern int32_t DefaultCharWaits[2];
 
-// Ends the key-held play modes (PlayModeFlags bits 28 and 12) and clears the
-// text offsets; nothing while the running task re-displays a page.
+// Ends the key-held play modes (PlayModeFlags bits 28 and 12), taking their
+// keys out of this frame's button words so they do not start them again.
+void MSGkeyModeReset();
+// The key-mode reset, then clears the text offsets; nothing while the running
+// task re-displays a page.
 void MSGprologue();
 // 1 while the running task re-displays a page and has reached its message.
 int PAGEisReplaying();
