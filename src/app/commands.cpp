@@ -2,6 +2,7 @@
 // The assembled command table: the script machine's rows carry its own
 // handlers; the modules above it hand theirs over by command name.
 #include "app/hooks.h"
+#include "game/adventure/cell_menu.h"
 #include "game/adventure/commands.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/system_cmds.h"
@@ -19,5 +20,6 @@ int APPassembleCommands() {
          SCRinstallHandlers(AdventureCommandRows, AdventureCommandRowCount) +
          SCRinstallHandlers(SoundCommandRows, SoundCommandRowCount) +
          SCRinstallHandlers(SystemCommandRows, SystemCommandRowCount) +
+         SCRinstallHandlers(CellMenuCommandRows, CellMenuCommandRowCount) +
          SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount);
 }

@@ -5,7 +5,6 @@
 
 #include "game/adventure/menu_input.h"
 #include "game/adventure/pages.h"
-#include "game/adventure/menu_state.h"
 #include "game/adventure/syscmd.h"
 #include "game/simulation/calendar_cells.h"
 #include "shared/calllog.h"
@@ -34,9 +33,6 @@ void MENUupdate() { CALLrecord("MENUupdate"); }
 
 // ---- control menus' input copy (its owner is the control menus) ----
 uint32_t MenuInputState[5];
-
-// ---- cell menus ----
-MenuStateRecord MenuState;
 
 // ---- the calendar view ----
 CalendarCellTable CalendarCells;

@@ -7,6 +7,7 @@
 #include "app/hooks.h"
 #include "app/runner.h"
 #include "app/window.h"
+#include "game/adventure/cell_menu.h"
 #include "game/adventure/config.h"
 #include "game/adventure/cursor.h"
 #include "game/adventure/file_registry.h"
@@ -73,7 +74,7 @@ void resetApp() {
   // The first reset runs before any test can have changed the name sets.
   static const auto defaultNames = std::to_array(SaveNameSets);
   std::copy(defaultNames.begin(), defaultNames.end(), SaveNameSets);
-  MenuState = {};
+  MENUresetCellMenus();
   CalendarCells = {};
   APPinstallHooks();
 }
