@@ -3,6 +3,7 @@
 // handlers; the modules above it hand theirs over by command name.
 #include "app/hooks.h"
 #include "game/adventure/commands.h"
+#include "game/adventure/page_cmds.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/system_cmds.h"
 #include "game/simulation/commands.h"
@@ -18,6 +19,7 @@ int APPassembleCommands() {
          SCRinstallHandlers(MessageCommandRows, MessageCommandRowCount) +
          SCRinstallHandlers(AdventureCommandRows, AdventureCommandRowCount) +
          SCRinstallHandlers(SoundCommandRows, SoundCommandRowCount) +
+         SCRinstallHandlers(PageCommandRows, PageCommandRowCount) +
          SCRinstallHandlers(SystemCommandRows, SystemCommandRowCount) +
          SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount);
 }
