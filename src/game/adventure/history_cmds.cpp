@@ -13,7 +13,6 @@
 #include "scene/text/text_draw.h"
 #include "script/commands/flow_support.h"
 #include "script/modules.h"
-#include "script/vm/flow.h"
 #include "shared/play_mode.h"
 #include "shared/registers.h"
 
@@ -48,26 +47,15 @@ void EXEIMsgDisp(ArgFrame* frame) {
   if (SCRreplayGuard()) return;
   if (v[0] < 0 || v[0] >= PageCount) return;  // it would index past the page tables
   const auto page = static_cast<uint32_t>(v[0]);
-  const int stack = PAGEcallStack();
-  if (CallDepths[stack] >= CallStackDepth) {
-    SCRshowBox("Call stack over.\n");
-    ExecStatus |= ExecStopAll;
-    return;
-  }
-  char back[FlowNameSize];
-  SCRcopyName(back, sizeof back, SCRslotName(CurrentModule));
-  const auto backAt = static_cast<int32_t>(SCRcodeOffset(NextOp));
+  PageReturnPoint back;
+  if (!PAGEprepareCall(&back)) return;
   // A page whose module cannot be loaded, or whose offset does not fit it
   // (an index of another build), is not shown, and no frame is left behind.
   const char* file = PageScriptIds[page] != 0 ? PAGEfileName(PageScriptIds[page]) : nullptr;
   const int slot = file ? SCRloadModule(-1, file) : 0;
   if (slot == 0 || PAGEstartOp(SCRslotRecord(slot), page) < 0) return;
-  SCRpushFrame(stack, back, backAt);
-  SCRfollowModule(slot);
-  uint32_t word = static_cast<uint32_t>(v[3]);
-  JumpTarget = SCRcodePosition(PageCodeOffsets[page]);
-  if (v[3] == -1) word = PageArgs[page];
-  ExecStatus |= ExecJump;
+  PAGEenterCall(back, slot, SCRcodePosition(PageCodeOffsets[page]));
+  const uint32_t word = v[3] == -1 ? PageArgs[page] : static_cast<uint32_t>(v[3]);
   PlayModeFlags |= 2u;
   ReplayPageGroup = static_cast<int32_t>((word >> 12) & 0xF);
   ReplayTask = CurrentTaskId;

@@ -77,19 +77,9 @@ bool groupGoesOn() {
 
 // Returns from the re-display to the statement after the IMsgDisp.
 void endReplay() {
-  const int stack = PAGEcallStack();
-  int32_t& depth = CallDepths[stack];
-  if (depth <= 0) {
-    depth = 0;
-    SCRshowBox("Call stack under.\n");
-    ExecStatus |= ExecStopAll;
-    return;
-  }
-  --depth;
-  const CallFrame& f = CallStacks[stack][depth];
-  char name[sizeof f.module + 1];
-  std::memcpy(name, f.module, sizeof f.module);
-  name[sizeof f.module] = 0;
+  char name[FlowNameSize + 1];
+  int32_t position = 0;
+  if (!SCRpopFrame(PAGEcallStack(), name, &position)) return;
   const int slot = SCRloadModule(-1, name);
   if (slot == 0) return;
   SCRcopyName(CurrentFileName, sizeof CurrentFileName, name);
@@ -97,7 +87,7 @@ void endReplay() {
   PlayModeFlags &= ~2u;
   ReplayTask = -1;
   TextPalette = TextPalettes[1];
-  JumpTarget = SCRcodePosition(static_cast<uint32_t>(f.position));
+  JumpTarget = SCRcodePosition(static_cast<uint32_t>(position));
   ExecStatus |= ExecJump;
   MsgKeyState |= 0xCC;
 }

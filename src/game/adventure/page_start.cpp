@@ -67,26 +67,15 @@ void stopSkipAtUnread() {
 // Calls the automatic routine as a subroutine returning after the page
 // start. A routine that cannot be found leaves no frame behind.
 void autoCall() {
-  const int stack = PAGEcallStack();
-  if (CallDepths[stack] >= CallStackDepth) {
-    SCRshowBox("Call stack over.\n");
-    ExecStatus |= ExecStopAll;
-    return;
-  }
-  char back[FlowNameSize];
-  SCRcopyName(back, sizeof back, SCRslotName(CurrentModule));
-  const auto backAt = static_cast<int32_t>(SCRcodeOffset(NextOp));
+  PageReturnPoint back;
+  if (!PAGEprepareCall(&back)) return;
   char file[AutoCallNameSize], label[AutoCallNameSize];
   std::memcpy(file, AutoCallFile, sizeof file);
   std::memcpy(label, AutoCallLabel, sizeof label);
   file[sizeof file - 1] = label[sizeof label - 1] = 0;
   int slot = 0;
   const uint32_t position = SCRfindExtLabel(&slot, -1, file, label, 1);
-  if (position == 0) return;
-  SCRpushFrame(stack, back, backAt);
-  SCRfollowModule(slot);
-  JumpTarget = position;
-  ExecStatus |= ExecJump;
+  if (position != 0) PAGEenterCall(back, slot, position);
 }
 
 bool autoCallWanted(uint32_t raw) {
@@ -95,8 +84,6 @@ bool autoCallWanted(uint32_t raw) {
 }
 
 }  // namespace
-
-int PAGEcallStack() { return CallDepthTop >= 0 && CallDepthTop < CallStackCount ? CallDepthTop : OutsideListStack; }
 
 void EXEIPageReset(ArgFrame* frame) {
   ADVfetchInts(frame, nullptr, 0);
