@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/adventure/page_index.h"
 #include "platform/input/message_keys.h"
@@ -34,15 +35,42 @@ MessageWindow& windowOf(int cell) {
 std::string twoPages(const std::string& body) {
   return PAGETmain(std::string(PageWindows) +
                    "IFileSet 1, \"gone.zjs\"\n"
-                   "IPageStart 1, 0x300\nIHistChk 104\nIPageEnd 10, 0\nIPageStart 2, 1\nIPageEnd 10, 0\n"
+                   "IPageStart 1, 0x300\nIHistChk 104\nIHistCntGet 108\nIPageEnd 10, 0\n"
+                   "IPageStart 2, 1\nIHistCntGet 108\nIPageEnd 10, 0\n"
                    "Wait 1\n" + body);
 }
 
+// The colour table in force at each IHistCntGet, by table number.
+std::vector<int>& palettesSeen() {
+  static std::vector<int> seen;
+  return seen;
+}
+void notePalette(ArgFrame* frame) {
+  ArgCursor = frame->count;
+  int table = -1;
+  for (int t = 0; t < TextPaletteCount; ++t)
+    if (TextPalette == TextPalettes[t]) table = t;
+  palettesSeen().push_back(table);
+}
+
+int commandIndex(const char* name) {
+  for (int i = 0; i < CommandCount; ++i)
+    if (CommandTable[i].name && std::strcmp(CommandTable[i].name, name) == 0) return i;
+  return -1;
+}
+
 TEST(PageReplayTest, AGroupIsReplayedIntoItsWindowAndReturns) {
+  palettesSeen().clear();
+  const int noted = commandIndex("IHistCntGet");
+  ASSERT_GE(noted, 0);
   const ScriptRunResult r = PAGETrun(
       twoPages("@105 = -7\nIHistGet 0, 100, 101\nIHistGet 2, 105, 106\nIMsgDisp @100, 10, 1, @101\n@103 = 1\n"
                "IHistChk 102\n"),
-      4, [] { PageKind = 3; },
+      4,
+      [&] {
+        PageKind = 3;
+        SCRoverrideHandler(noted, notePalette);
+      },
       [](int f) {
         if (f != 0) return;
         MessageWindow& w = windowOf(10);
@@ -51,8 +79,12 @@ TEST(PageReplayTest, AGroupIsReplayedIntoItsWindowAndReturns) {
         MsgKeyState = 0x03;
         std::memset(MsgRects, 0x7F, sizeof MsgRects);
       });
+  SCRoverrideHandler(noted, nullptr);
   ASSERT_TRUE(r.started) << r.logText();
   EXPECT_TRUE(r.boxes.empty());
+  // Typed normally, then replayed: the re-display's table, then the marked
+  // message's for the group's second page.
+  EXPECT_EQ(palettesSeen(), (std::vector<int>{0, 0, 4, 6}));
   EXPECT_EQ(r.reg(100), 1);
   EXPECT_EQ(r.reg(101), 0x3300);  // the page's word with the entry's group in bits 12-15
   EXPECT_EQ(r.reg(105), -7);      // an index past the history reads nothing
