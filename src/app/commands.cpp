@@ -4,6 +4,7 @@
 #include "app/hooks.h"
 #include "game/adventure/cell_menu.h"
 #include "game/adventure/commands.h"
+#include "game/adventure/page_cmds.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/system_cmds.h"
 #include "game/simulation/commands.h"
@@ -19,6 +20,7 @@ int APPassembleCommands() {
          SCRinstallHandlers(MessageCommandRows, MessageCommandRowCount) +
          SCRinstallHandlers(AdventureCommandRows, AdventureCommandRowCount) +
          SCRinstallHandlers(SoundCommandRows, SoundCommandRowCount) +
+         SCRinstallHandlers(PageCommandRows, PageCommandRowCount) +
          SCRinstallHandlers(SystemCommandRows, SystemCommandRowCount) +
          SCRinstallHandlers(CellMenuCommandRows, CellMenuCommandRowCount) +
          SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount);

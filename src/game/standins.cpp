@@ -9,8 +9,7 @@
 #include "game/simulation/calendar_cells.h"
 #include "shared/calllog.h"
 
-// ---- pages and play modes ----
-int32_t PageEndBreak;
+// ---- play modes ----
 // Pending until the play-mode commands land; records what the input update asks.
 void PAGEsetPlayMode(uint32_t bits, int op) {
   CALLrecord("PAGEsetPlayMode(0x%X,%d)", bits, op);

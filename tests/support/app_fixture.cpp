@@ -24,6 +24,7 @@
 #include "platform/display/display.h"
 #include "scene/cells/composition.h"
 #include "script/vm/page_words.h"
+#include "script/vm/vm.h"
 #include "shared/calllog.h"
 #include "shared/pacing.h"
 #include "support/scene_fixture.h"
@@ -63,6 +64,17 @@ void resetApp() {
   SLGclearAll();
   std::memset(CfgTable, 0, sizeof CfgTable);
   SkipPageInterval = AutoCallSetting = 0;
+  // The page state as at start-up: no page, an empty history, no re-display.
+  CurrentPage = -1;
+  PageKind = PageStartOffset = 0;
+  HistoryCount = HistoryCursor = 0;
+  PageRead = PreviousPageRead = AutoWaitElapsed = SkipPageCountdown = 0;
+  PageTextState = ReplayPageGroup = 0;
+  PageModeWord = 0;
+  ReplayTask = ReplayPage = -1;
+  ReplayMessageIndex = ReplayWindowCell = 0;
+  std::memset(AutoCallFile, 0, sizeof AutoCallFile);
+  std::memset(AutoCallLabel, 0, sizeof AutoCallLabel);
   TESTresetScene();
   std::memset(CursorName, 0, sizeof CursorName);
   std::memset(SnapshotBlock, 0, sizeof SnapshotBlock);

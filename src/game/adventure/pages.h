@@ -5,7 +5,9 @@
 
 #include "shared/play_mode.h"
 
-extern int32_t PageEndBreak;    // set when a page ends; the runner stops its frames
+// Raised by a page end while skipping, every SkipPageInterval pages; the
+// runner then stops its turn so the skipped pages are drawn now and then.
+extern int32_t PageEndBreak;
 
 // Page-end state: the read state of the page before, the automatic mode's
 // wait so far (ms), and the pages left until the next frame break in skip.

@@ -111,33 +111,6 @@ void clearAndReset(ArgFrame* f, bool whole) {
   for (TextTracker* t : {&TextCursor, &WindowTextExtent}) TXTresetTracker(t, ARIdiv(w.penX, s), ARIdiv(w.penY, s));
 }
 
-bool hidesWithCursors(const MessageWindow& w) {
-  return MsgCursorCellCount > 0 && !(static_cast<uint32_t>(w.flags) & 0x80000000u);
-}
-
-// The hide and show requests, handled while the wait stands; true when one
-// was taken (the wait goes on next frame).
-bool takeHideRequest(MessageWindow& w) {
-  if (!hidesWithCursors(w)) return false;
-  if (MsgHideState[2] != 0 && MsgHideState[1] != 0) {
-    MSGshowListed(static_cast<int32_t>(MsgHideState[1]));
-    MsgHideState[1] = 0;
-    MsgHideState[2] = 0;
-    ActiveTextSmoothOff = SavedTextSmoothOff;
-    w.waitState = 0;
-    return true;
-  }
-  if (MsgHideState[2] == 0 && MsgHideState[0] != 0) {
-    MSGhideListed(static_cast<int32_t>(MsgHideState[0]));
-    MsgHideState[2] = MsgHideState[0];
-    SavedTextSmoothOff = ActiveTextSmoothOff;
-    MsgHideState[0] = 0;
-    w.waitState = 1;
-    return true;
-  }
-  return false;
-}
-
 // Flags bits 0-2 (x) and 8-10 (y): leave the offset out, add the pen, add
 // the window cell's position.
 int32_t iconAxis(uint32_t bits, int32_t offset, int32_t pen, int32_t cellPos) {
@@ -183,6 +156,27 @@ void timedWait(ArgFrame* f, bool keys) {
 
 }  // namespace
 
+bool MSGtakeHideRequest(MessageWindow& w) {
+  if (MsgCursorCellCount <= 0 || (static_cast<uint32_t>(w.flags) & 0x80000000u)) return false;
+  if (MsgHideState[2] != 0 && MsgHideState[1] != 0) {
+    MSGshowListed(static_cast<int32_t>(MsgHideState[1]));
+    MsgHideState[1] = 0;
+    MsgHideState[2] = 0;
+    ActiveTextSmoothOff = SavedTextSmoothOff;
+    w.waitState = 0;
+    return true;
+  }
+  if (MsgHideState[2] == 0 && MsgHideState[0] != 0) {
+    MSGhideListed(static_cast<int32_t>(MsgHideState[0]));
+    MsgHideState[2] = MsgHideState[0];
+    SavedTextSmoothOff = ActiveTextSmoothOff;
+    MsgHideState[0] = 0;
+    w.waitState = 1;
+    return true;
+  }
+  return false;
+}
+
 void EXEtxt_n(ArgFrame* f) {
   MessageWindow& w = TXCselect();
   TXCread(f, nullptr, 0);
@@ -208,7 +202,7 @@ void EXEtxt_p(ArgFrame* f) {
     w.waitIconShown = 0;
     return;
   }
-  if (takeHideRequest(w)) {
+  if (MSGtakeHideRequest(w)) {
     ExecStatus |= ExecRepeatNextFrame;
     return;
   }

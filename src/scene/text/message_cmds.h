@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct ArgFrame;
+struct MessageWindow;
 
 // The cells hidden and shown with the window. Mode 0: hidden when the
 // window shows again, 1: shown then, any other: back to what it was.
@@ -19,6 +20,10 @@ extern int32_t MsgCursorCellCount;
 // listed cell that exists is marked changed.
 void MSGshowListed(int32_t request);
 void MSGhideListed(int32_t request);
+// The hide and show requests, handled while a wait stands (the window not
+// exempt, bit 31 of its flags, and the list not empty); true when one was
+// taken and the wait goes on next frame.
+bool MSGtakeHideRequest(MessageWindow& w);
 
 extern int32_t SavedTextSmoothOff;  // ActiveTextSmoothOff while the window is hidden
 extern int32_t VoiceWaitWords[2];   // unread page, read page

@@ -123,19 +123,9 @@ void EXEExtCallSub(ArgFrame* frame) {
 
 void EXEReturn(ArgFrame* frame) {
   ArgCursor = frame->cursor;
-  const int stack = runningStack();
-  int32_t& depth = CallDepths[stack];
-  if (depth <= 0) {
-    depth = 0;
-    SCRshowBox("Call stack under.\n");
-    ExecStatus |= ExecStopAll;
-    return;
-  }
-  --depth;
-  const CallFrame& f = CallStacks[stack][depth];
-  char name[sizeof f.module + 1];
-  std::memcpy(name, f.module, sizeof f.module);
-  name[sizeof f.module] = 0;
+  char name[FlowNameSize + 1];
+  int32_t position = 0;
+  if (!SCRpopFrame(runningStack(), name, &position)) return;
   const int slot = SCRloadModule(-1, name);
   const ScriptSlot* s = SCRslotRecord(slot);
   if (!s) {
@@ -144,13 +134,13 @@ void EXEReturn(ArgFrame* frame) {
   }
   // The frame may be older than the module now loaded under its name.
   const int64_t opBytes = static_cast<int64_t>(s->opCount) * static_cast<int64_t>(sizeof(ScriptOp));
-  if (f.position < 0 || f.position % static_cast<int32_t>(sizeof(ScriptOp)) != 0 || f.position >= opBytes) {
-    SYSdebugLog(-1, 0x10, "Return position %d is outside [%s].\n", f.position, name);
+  if (position < 0 || position % static_cast<int32_t>(sizeof(ScriptOp)) != 0 || position >= opBytes) {
+    SYSdebugLog(-1, 0x10, "Return position %d is outside [%s].\n", position, name);
     return endRunningTask();
   }
   SCRcopyName(CurrentFileName, sizeof CurrentFileName, name);
   SCRfollowModule(slot);
-  JumpTarget = SCRcodePosition(static_cast<uint32_t>(f.position));
+  JumpTarget = SCRcodePosition(static_cast<uint32_t>(position));
   ExecStatus |= ExecJump;
 }
 

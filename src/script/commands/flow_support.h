@@ -27,6 +27,9 @@ uint32_t SCRif2Exit(int32_t b);
 uint32_t SCRcontinueTarget(int32_t b);
 // Pushes a frame onto a call stack; 0 when full.
 int SCRpushFrame(int stack, const char* module, int32_t position);
+// Pops the top frame into module[FlowNameSize + 1] and *position; on an
+// empty stack the "Call stack under." box stops every script and 0.
+int SCRpopFrame(int stack, char* module, int32_t* position);
 // The requested name of the slot's module ("" for none).
 const char* SCRslotName(int slot);
 

@@ -116,6 +116,23 @@ int SCRpushFrame(int stack, const char* module, int32_t position) {
   return 1;
 }
 
+int SCRpopFrame(int stack, char* module, int32_t* position) {
+  if (stack < 0 || stack >= CallStackCount) return 0;
+  int32_t& depth = CallDepths[stack];
+  if (depth <= 0) {
+    depth = 0;
+    SCRshowBox("Call stack under.\n");
+    ExecStatus |= ExecStopAll;
+    return 0;
+  }
+  if (depth > CallStackDepth) depth = CallStackDepth;
+  const CallFrame& f = CallStacks[stack][--depth];
+  std::memcpy(module, f.module, sizeof f.module);
+  module[sizeof f.module] = 0;
+  *position = f.position;
+  return 1;
+}
+
 uint32_t SCRfindLabel(int slot, const char* label, int showBox) {
   const ScriptSlot* s = SCRslotRecord(slot);
   if (!s) {
