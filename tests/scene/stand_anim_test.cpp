@@ -500,6 +500,63 @@ TEST_F(StandTest, TargetsByNumber) {
   EXPECT_EQ(C().x, 600);
 }
 
+// Slots as a save could bring them back: bindings and keys outside their
+// tables, a register block running past the file, a display surface on the
+// target, zero divisors and coordinates far beyond the screen.
+TEST_F(StandTest, HostileSlotsTouchNothingOutsideTheirTargets) {
+  CellRecord* c = cell(100000, -100000, 100000);
+  c->work[0] = 100000;
+  c->work[1] = -100000;
+  c->order = INT32_MIN;
+  TESTsolidSurface(31, 8, 8, 0xFF000000u);
+  CellRecord* shown = TESTmakeCell(21, 31, 0, 0);
+  shown->srcSurface = 1001;
+  STANDsetBinding(1, 0x10, Cell);
+  STANDsetBinding(2, 0, 4990);
+  STANDsetBinding(3, 0x11, 1500);
+  STANDsetBinding(4, 0x10, 21);
+  key(100, 0x1010, StandLoops | StandWraps, {0, 0, 100000, -100000, 100000, 7});
+  key(101, 0x2010, 0, {0, 100000, 100000, 100000, 1});
+  key(102, 0x2011, 0, {0x10, 5, 0, 100000, 70000});
+  key(103, 0x2010, 0, {7, INT32_MAX, INT32_MIN, 100000, 1});
+  key(104, 0x2011, StandLoops, {1});
+  key(105, 0x2000, 0, {5, 0, 1000, 0});
+  key(106, 0x2001, 0, {1050, 0});
+  key(107, 0x100f, 0, {255, 0, -1, -1, -1, -1});
+  key(108, 0x1020, StandLoops | StandWraps, {});
+  struct Raw {
+    int32_t binding;
+    std::vector<int32_t> keys;
+    int32_t step, duration, counter;
+  };
+  const Raw raws[] = {
+      {-1, {100}, 0, 4, 0},           {5000, {100}, 0, 4, 0},         {2, {100}, 0, 4, 0},
+      {3, {100}, 0, 4, 0},            {1, {20000}, 0, 4, 0},          {1, {100}, 9, 4, 0},
+      {1, {100}, -7, 4, 0},           {1, {100}, 0, 3, INT32_MAX},    {1, {101, 102}, 0, 7, 0},
+      {1, {103, 104}, 0, -5, INT32_MIN}, {1, {103, 104}, 0, 1 << 30, 0}, {4, {105, 106, 107}, 0, 0, 0},
+      {1, {108}, 0, INT32_MIN, 0},    {1, {108}, 0, 0, -1},
+  };
+  int i = 0;
+  for (const Raw& r : raws) {
+    StandSlot& sl = StandSlotTable[i++];
+    sl.binding = r.binding;
+    for (int k = 0; k < 8; ++k) sl.keys[k] = k < static_cast<int>(r.keys.size()) ? r.keys[k] : -1;
+    sl.step = r.step;
+    for (int32_t& d : sl.durations) d = r.duration;
+    sl.counter = r.counter;
+    sl.slotFlags = StandActive | StandCapture | StandResolve;
+  }
+  RegisterFile[4989] = 11;
+  const std::vector<int32_t> registers(RegisterFile, RegisterFile + RegisterCount);
+  const std::vector<uint32_t> back = TESTpixels(1001);
+  for (int f = 0; f < 40; ++f) STANDupdate(1, -1);
+  EXPECT_EQ(std::vector<int32_t>(RegisterFile, RegisterFile + RegisterCount), registers);
+  EXPECT_EQ(TESTpixels(1001), back) << "the back buffer is no picture surface";
+  EXPECT_EQ(C(21).shown, 0) << "the refused load hides the target";
+  for (int s : {0, 1, 2, 3, 4, 5, 6}) EXPECT_TRUE(running(s)) << "slot " << s << " idles";
+  EXPECT_EQ(StandSlotTable[0].counter, 0);
+}
+
 TEST_F(StandTest, UpdateRangeAndRefusals) {
   cell(400, 300, 1);
   stepKey(0);

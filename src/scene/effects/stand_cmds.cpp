@@ -6,6 +6,7 @@
 #include "scene/text/message_windows.h"
 #include "scene/text/msgtext_family.h"
 #include "script/vm/vm.h"
+#include "shared/arith.h"
 #include "shared/registers.h"
 
 namespace {
@@ -70,13 +71,17 @@ bool compose(Compose how, int32_t d, int32_t s, const int32_t* parts, bool typin
     keys[n] = key;
     durations[n++] = duration;
   };
-  const int32_t face = 1000 + 100 * part(s, 8) + 10 * part(s, 9) + part(s, 10), pose = 1900 + part(s, 11);
+  // Parts come back from saves as any words: the sums wrap, and STANDstart
+  // refuses a keyframe outside the table.
+  const int32_t face = ARIadd(ARIadd(ARIadd(1000, ARImul(100, part(s, 8))), ARImul(10, part(s, 9))), part(s, 10));
+  const int32_t pose = ARIadd(1900, part(s, 11));
   if (how == Compose::Wait || how == Compose::TextWait) {
     for (int i = 0; i < 4 && part(s, 3 + i) >= 0; ++i) {
-      const int32_t layer = part(s, 3 + i) + 50 * (part(s, 2) + 2 + 2 * (i + 10 * part(s, 1)));
+      const int32_t block = ARIadd(ARIadd(part(s, 2), 2), ARImul(2, ARIadd(i, ARImul(10, part(s, 1)))));
+      const int32_t layer = ARIadd(part(s, 3 + i), ARImul(50, block));
       add(how == Compose::Wait && part(s, 0) == 0 ? 2000 : layer, 0);
     }
-    if (part(s, 7) > 0) add(1000 + part(s, 7), 0);
+    if (part(s, 7) > 0) add(ARIadd(1000, part(s, 7)), 0);
     add(face, 0);
     add(pose, 0);
     if (d > 0 && (how == Compose::Wait || typing)) add(WaitKey, d);
