@@ -259,6 +259,34 @@ TEST_F(StandTest, TwoFadesMakeOneFadeOfTheHigherSlot) {
   EXPECT_TRUE(CELLget(1493));
 }
 
+TEST_F(StandTest, AFadeEndedEarlyGoes) {
+  cell(0, 0, 0);
+  struct Case {
+    const char* what;
+    uint32_t keyFlags;
+    std::function<void()> end;
+  };
+  const Case cases[] = {
+      {"finished from the script", 0, [] { StandSlotTable[0].slotFlags |= StandDone; }},
+      {"a looping fade finished", StandLoops, [] { StandSlotTable[0].slotFlags |= StandDone; }},
+      {"skip", StandEndOnSkip, [] { PlayModeFlags = 0x400; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    key(100, 0x1020, k.keyFlags, {});
+    run({100}, {10});
+    frame();
+    ASSERT_TRUE(CELLget(1493));
+    k.end();
+    frame();
+    EXPECT_FALSE(CELLget(1493));
+    EXPECT_FALSE(SURFget(993));
+    EXPECT_EQ(OverlaysOff, 0);
+    EXPECT_FALSE(running());
+    PlayModeFlags = 0;
+  }
+}
+
 TEST_F(StandTest, StopOrClearDuringAFadeLeavesIt) {
   cell(0, 0, 0);
   key(100, 0x1020, 0, {});

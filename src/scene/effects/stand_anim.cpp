@@ -328,10 +328,14 @@ void runTimed(StandSlot& s, int i, int last, const StandKey& k, const Target& t,
       }
       break;
   }
-  if (!(k.keyFlags & StandLoops) && c >= d) {
-    if (k.opcode == OpFade && (fl & StandStarted)) endFade();
+  const bool reachedEnd = !(k.keyFlags & StandLoops) && c >= d;
+  // A fade ended early (a key, skip, a finish from the script) goes too:
+  // its captured screen would otherwise cover the game for good.
+  if (k.opcode == OpFade && (fl & StandStarted) && (reachedEnd || (fl & StandDone))) {
+    endFade();
     fl &= ~StandStarted;
   }
+  if (reachedEnd) fl &= ~StandStarted;
 }
 
 // One step of slot i; true when it moved on to a next step that runs now.
