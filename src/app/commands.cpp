@@ -10,6 +10,7 @@
 #include "game/simulation/commands.h"
 #include "scene/cells/commands.h"
 #include "scene/effects/commands.h"
+#include "scene/effects/stand_cmds.h"
 #include "scene/tables/table_cmds.h"
 #include "scene/text/message_rows.h"
 
@@ -17,6 +18,7 @@ int APPassembleCommands() {
   return SCRinstallHandlers(SceneCommandRows, SceneCommandRowCount) +
          SCRinstallHandlers(TableCommandRows, TableCommandRowCount) +
          SCRinstallHandlers(EffectCommandRows, EffectCommandRowCount) +
+         SCRinstallHandlers(StandCommandRows, StandCommandRowCount) +
          SCRinstallHandlers(MessageCommandRows, MessageCommandRowCount) +
          SCRinstallHandlers(AdventureCommandRows, AdventureCommandRowCount) +
          SCRinstallHandlers(SoundCommandRows, SoundCommandRowCount) +

@@ -6,12 +6,14 @@
 #include "game/adventure/globaldata.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/snapshot_block.h"
+#include "game/adventure/stand_sources.h"
 #include "game/game_hooks.h"
 #include "platform/display/display_hooks.h"
 #include "platform/input/input_hooks.h"
 #include "platform/launch/launch_hooks.h"
 #include "platform/movie/movie_hooks.h"
 #include "scene/scene_hooks.h"
+#include "scene/stand/stand.h"
 #include "script/script_hooks.h"
 #include "script/vm/cells.h"
 #include "app/window.h"
@@ -50,6 +52,7 @@ void APPinstallHooks() {
   SceneHooks.snapshotThumbnail = snapshotThumbnail;
   SceneHooks.setGlobalValue = SAVsetGlobalValue;
   SceneHooks.getGlobalFlag = SAVgetGlobalFlag;
+  StandHooks = {SAVgetGlobalValue, FDBcharacterRow, PAGEblendOrigin};
   GameHooks = {WINtoWindowed, WINtoFullScreen};
   APPassembleCommands();
 }

@@ -258,6 +258,7 @@ TEST(MessageWindowTest, RestAtOnceTakesAnyLengthAndEndsStandSteps) {
                                   for (int s : {0, 1, 2, 3}) StandSlotTable[s].slotFlags = 0x80000000u;
                                   StandSlotTable[4].slotFlags = 0;  // not active
                                   StandKeyTable[7].keyFlags = 1;    // loops
+                                  StandBindingTable[0].kind = 5;    // no target: the frame's animator idles
                                   const int32_t programs[4][3] = {{3, -1, 7}, {3, 7, -1}, {-1, 7, 0}, {10000, 7, -1}};
                                   for (int s = 0; s < 4; ++s) {
                                     for (int k = 0; k < 8; ++k) StandSlotTable[s].keys[k] = -1;

@@ -84,9 +84,7 @@ void TESTresetScene() {
   DefaultCharWaits[0] = DefaultCharWaits[1] = 0;
   PageRead = ReplayMessageIndex = ReplayWindowCell = 0;
   ReplayPage = -1;
-  std::memset(StandSlotTable, 0, sizeof StandSlotTable);
-  std::memset(StandKeyTable, 0, sizeof StandKeyTable);
-  std::memset(StandBindingTable, 0, sizeof StandBindingTable);
+  STANDinit();
   std::memset(VoiceCharIds, 0, sizeof VoiceCharIds);
   std::memset(VoiceCharFlags, 0, sizeof VoiceCharFlags);
   std::memset(VoiceCharValues, 0, sizeof VoiceCharValues);

@@ -52,27 +52,13 @@ const char* restOf(const CellRecord& task, int id) {
   return at < t.size() ? t.c_str() + at : nullptr;
 }
 
-// A step loops when one of its program's keys, up to the first negative one,
-// names a looping keyframe; every other active slot ends its step now.
-void endStandSteps() {
-  for (StandSlot& s : StandSlotTable) {
-    if (!(s.slotFlags & 0x80000000u)) continue;
-    bool loops = false;
-    for (int32_t key : s.keys) {
-      if (key < 0) break;
-      if (key < StandKeyCount && (StandKeyTable[key].keyFlags & 1)) loops = true;
-    }
-    if (!loops) s.slotFlags |= 1u << 29;
-  }
-}
-
-bool restAtOnce(const MessageWindow& w) {
-  const bool advance = (MsgKeyState & 1) && (InputState.buttonsPressed & MsgKeyCodes[0]);
-  return w.charWait <= 0 || advance || w.showRestAtOnce || SkipActive || (PlayModeFlags & (1u << 11)) ||
-         SCRreplayGuard();
-}
-
 }  // namespace
+
+bool MSGtypesUnitByUnit(const MessageWindow& w) {
+  const bool advance = (MsgKeyState & 1) && (InputState.buttonsPressed & MsgKeyCodes[0]);
+  return !(w.charWait <= 0 || advance || w.showRestAtOnce || SkipActive || (PlayModeFlags & (1u << 11)) ||
+           SCRreplayGuard());
+}
 
 MessageWindow* MSGtaskWindow(const CellRecord& task) {
   const int32_t i = task.msgWindow;
@@ -205,7 +191,7 @@ void EXEMsgOut(ArgFrame* f) {
   }
   const int32_t W = w->charWait;
   const std::string& text = TypingTexts[static_cast<size_t>(id)];
-  if (!restAtOnce(*w)) {
+  if (MSGtypesUnitByUnit(*w)) {
     if (W > cell->waitCounter) {
       cell->waitCounter += FramePeriodMs;
       ExecStatus |= ExecRepeatNextFrame;
@@ -235,5 +221,5 @@ void EXEMsgOut(ArgFrame* f) {
     cell->changed = 1;
   }
   task->textPosition = 0;
-  endStandSteps();
+  STANDendUnlessLooping();
 }

@@ -30,6 +30,10 @@ CellRecord* MSGwindowCell(const MessageWindow& w);
 // the module and the registers it came from; textPosition is an offset + 1
 // into it.
 const std::string& MSGtypingText(int task);
+// True when MsgOut would type the window's text unit by unit now: a
+// character wait above 0, no advance key pressed, not shown at once, no
+// skip and no re-display.
+bool MSGtypesUnitByUnit(const MessageWindow& w);
 void MSGresetTyping();
 
 void EXETSet(ArgFrame* f);
