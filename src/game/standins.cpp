@@ -41,9 +41,3 @@ MenuStateRecord MenuState;
 // ---- the calendar view ----
 CalendarCellTable CalendarCells;
 
-// ---- page re-display and loads ----
-int SAVload() {
-  CALLrecord("SAVload");
-  return 0;
-}
-

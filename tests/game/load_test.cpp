@@ -1,0 +1,258 @@
+// Loads through scripts: a page saved in one run and loaded in the next over
+// the same game folder, where the main task restarts, the ring's loads, and
+// every refused save leaving the game as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/adventure/cursor.h"
+#include "game/adventure/keep_lists.h"
+#include "game/adventure/page_index.h"
+#include "game/adventure/pages.h"
+#include "game/adventure/restore.h"
+#include "game/adventure/slot_files.h"
+#include "game/adventure/snapshot_block.h"
+#include "game/adventure/snapshot_ring.h"
+#include "platform/display/picture_load.h"
+#include "platform/display/surfaces.h"
+#include "platform/files/scramble.h"
+#include "platform/files/scramble_settings.h"
+#include "scene/sound/music.h"
+#include "scene/text/message_window.h"
+#include "script/modules.h"
+#include "script/vm/flow.h"
+#include "script/vm/page_words.h"
+#include "script/vm/vm.h"
+#include "shared/registers.h"
+#include "sound_script_fixture.h"
+#include "support/engine_fixture.h"
+#include "support/picture_writer.h"
+#include "support/script_harness.h"
+#include "support/sound_fixture.h"
+
+namespace {
+
+std::string bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+[[maybe_unused]] std::vector<uint8_t> readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+[[maybe_unused]] void writeFile(const std::filesystem::path& p, const std::vector<uint8_t>& v) {
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(v.data()), static_cast<std::streamsize>(v.size()));
+}
+// The start-up's scrambler settings, as the harness does not run it.
+void startUpScrambler() {
+  FILEsetKeyMode(0);
+  FILEsetKey(ScrambleStartKey);
+  FILEsetStampMode(0);
+}
+
+std::vector<uint8_t> pixelsOf(int slot) {
+  const SurfRec* r = SURFget(slot);
+  if (!r) return {};
+  const uint8_t* p = DXGLlock(slot, 1);
+  std::vector<uint8_t> out;
+  for (int y = 0; y < r->height; ++y) out.insert(out.end(), p + y * r->pitch, p + y * r->pitch + r->width * 4);
+  DXGLlock(slot, 0);
+  return out;
+}
+
+// The scene a page is saved from: a picture, a blend onto it, a pair whose
+// partner is keep entry 0, a cell with a script and effect parameters,
+// music, the page statements (7, then 8 continuing it) and a call target.
+// What every run's start-up sets: the registry, the keep lists, the index.
+const char* const StartUp =
+    "IFileSet 10, \"_system.zjs\"\nIFileSet 11, \"other.zjs\"\n"
+    "IFileSet 1, \"Graph\\\\bg.bmp\"\nIFileSet 2, \"Graph\\\\over.bmp\"\nIFileSet 3, \"Graph\\\\alpha.bmp\"\nIFileSet 4, \"Sound\\\\bgm\"\n"
+    "ISurfSet 22\nISurfSet 20\nISurfSet 21\nIChrSet 5\nIPageInit\n";
+
+// The scene a page is saved from: a picture, a blend onto it, a pair whose
+// partner is keep entry 0, a cell with a script and effect parameters,
+// music, the page statements (7, then 8 continuing it) and a call target.
+const std::string SceneScript = std::string(":main\n") + StartUp +
+    "LoadPic 20, \"bg.bmp\"\nLoadPicAdd 20, 1, 1, \"over.bmp\"\n"
+    "SMake 21, 8, 8\nLoadPic 22, \"bg.bmp\"\nLoadPicAddA 21, 22, 2, 0, \"over.bmp\", \"alpha.bmp\"\n"
+    "CMake 5, 20, 0, 0, 4, 4, 10, 20\nCExtDraw 5, 3\nCExtPrm 5, 0, 77, 0\nCAnime 5, \"task\"\n"
+    "MPlay 2, \"bgm\", 0, 0, 80, 80\n"
+    "@0 = 11\n@1999 = 12\n@2000 = 13\n"
+    ":page\n"
+    "IPageStart 7\n"
+    "Wait 1\n"
+    "@500 = @500 + 1\n"
+    "IPageStart 8, 1\n"
+    "Wait 1\n"
+    "@501 = @501 + 1\n"
+    "ISave 0\n"
+    "@999 = 1\n"
+    ":idle\nWait 1000\nJump \"idle\"\n"
+    ":task\n@3000 = @3000 + 1\nWait 1\nJump \"task\"\n"
+    ":after\n@700 = @700 + 1\nReturn\n";
+
+ScriptSources sceneFiles() {
+  std::vector<uint32_t> bg(64), over(16), alpha(16, 0x808080u);
+  for (size_t i = 0; i < bg.size(); ++i) bg[i] = 0x102030u + static_cast<uint32_t>(i) * 0x030201u;
+  for (size_t i = 0; i < over.size(); ++i) over[i] = 0x80FF0000u | static_cast<uint32_t>(i) * 0x10u;
+  return {{"_system.zjs", SceneScript},
+          {"other.zjs", ":main\nWait 1000\n:after2\n@701 = 1\nReturn\n"},
+          {"Graph/bg.bmp", bytes(BMPTencode(8, 8, 24, bg))},
+          {"Graph/over.bmp", bytes(BMPTencode(4, 4, 32, over))},
+          {"Graph/alpha.bmp", bytes(BMPTencode(4, 4, 24, alpha))},
+          {"Sound/bgm.ogg", bytes(TESToggEncode(TESTrampPcm(44100, 1), 1, 44100))}};
+}
+
+// The offset of a page's statement in the main module, as the page start
+// stores it.
+int32_t pageOffset(uint32_t page) {
+  const ScriptSlot* s = SCRslotRecord(CellTable[MainTaskId]->taskModule);
+  return static_cast<int32_t>(PAGEstartOp(s, page) * static_cast<int64_t>(sizeof(ScriptOp)));
+}
+
+// What a page start would record: the page, its offset, a history.
+void startPage(uint32_t page, int historyCount) {
+  CurrentPage = static_cast<int32_t>(page);
+  PageStartOffset = pageOffset(page);
+  HistoryCount = historyCount;
+  for (int i = 0; i < historyCount; ++i) PageHistory[i] = static_cast<uint32_t>(i + 1);
+}
+
+// Whether every entry of `want` occurs in `calls`, in that order.
+bool inOrder(const std::vector<std::string>& calls, const std::vector<std::string>& want) {
+  size_t k = 0;
+  for (const std::string& c : calls)
+    if (k < want.size() && c == want[k]) ++k;
+  return k == want.size();
+}
+
+struct SurfLog {
+  uint32_t counts[3];
+  uint32_t ids[12];
+  SurfRestoreRecord ops[12];
+};
+SurfLog liveLog() {
+  SurfLog l;
+  std::memcpy(l.counts, SurfRestoreCounts, sizeof l.counts);
+  std::memcpy(l.ids, SurfRestoreFileIds, sizeof l.ids);
+  std::memcpy(l.ops, SurfRestoreLog, sizeof l.ops);
+  return l;
+}
+
+struct Saved {
+  SurfLog log;
+  std::vector<uint8_t> surfaces[3];
+  MessageWindow window;
+};
+
+class LoadTest : public SoundScriptTest {
+ protected:
+  // The first run: the scene, its page saved into slot 0 once frame
+  // `saveFrame` has passed the page's statement.
+  Saved saveScene(const TempDir& game, uint32_t page, int historyCount = 3) {
+    const int saveFrame = page == 7 ? 0 : 1;
+    startUpScrambler();
+    Saved saved{};
+    ScriptRunOptions o;
+    o.gameFolder = game.str();
+    o.frames = 3;
+    o.afterStart = [] { openSound(); };
+    o.afterFrame = [&](int f) {
+      if (f != saveFrame) return;
+      startPage(page, historyCount);
+      std::memcpy(&RegisterFile[40], "SEloop", 7);
+      for (int i = 0; i < 5; ++i) RegisterFile[45 + i] = 3 + i;
+      std::strcpy(CursorName, "Cursor\\arrow.cur");
+      MessageWindowTable[2].penX = 33;
+      saved.window = MessageWindowTable[2];
+      SAVtakeSnapshot();
+      saved.log = liveLog();
+      for (int i = 0; i < 3; ++i) saved.surfaces[i] = pixelsOf(20 + i);
+    };
+    const ScriptRunResult r = TESTrunScripts(sceneFiles(), o);
+    EXPECT_EQ(r.reg(999), 1) << r.logText();
+    EXPECT_TRUE(std::filesystem::exists(game.path() / "Save" / "QARN_s00.dat"));
+    return saved;
+  }
+
+  // The second run: `body` in its own main file, then `check` once the
+  // frame after the request has run.
+  ScriptRunResult load(const TempDir& game, const std::string& body, const std::function<void()>& check,
+                       int frames = 2) {
+    startUpScrambler();
+    ScriptSources files = sceneFiles();
+    files["load.zjs"] = std::string(":main\n") + StartUp + "@2000 = 77\n@0 = 5\n" + body + "\nWait 1\n@998 = 1\n:idle2\nWait 1000\nJump \"idle2\"\n";
+    ScriptRunOptions o;
+    o.gameFolder = game.str();
+    o.main = "load.zjs";
+    o.frames = frames;
+    o.afterStart = [] { openSound(); };
+    o.afterFrame = [&](int f) {
+      if (f == 1 && check) check();
+    };
+    return TESTrunScripts(files, o);
+  }
+};
+
+TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
+  TempDir game;
+  const Saved saved = saveScene(game, 7);
+  int pauses = -1;
+  int32_t cellX = 0, params0 = 0, owner = -1, history = -1;
+  bool taskListed = false;
+  std::vector<uint8_t> surfaces[3];
+  SurfLog log{};
+  std::vector<std::string> calls;
+  std::string music;
+  MessageWindow window{};
+  const ScriptRunResult r = load(game, "ILoad 0", [&] {
+    pauses = DXGLloaderPauses();
+    log = liveLog();
+    for (int i = 0; i < 3; ++i) surfaces[i] = pixelsOf(20 + i);
+    if (const CellRecord* c = CELLget(5)) {
+      cellX = c->x;
+      params0 = ExtParamTable[c->effectRecord].params[0];
+      owner = static_cast<int32_t>(ExtParamTable[c->effectRecord].owner);
+      taskListed = CELLtaskIndex(5) >= 0;
+    }
+    history = HistoryCount;
+    window = MessageWindowTable[2];
+    music = MusicState.path;
+    calls = TESTcallsMatching({"SNDplayPcm", "INPloadCursor", "INPupdateCursor", "STANDupdate", "STANDreset"});
+  }, 3);
+  ASSERT_TRUE(r.started) << r.logText();
+  EXPECT_EQ(r.reg(0), 11) << r.logText();
+  EXPECT_EQ(r.reg(1999), 12);
+  EXPECT_EQ(r.reg(2000), 77);  // above the saved registers
+  EXPECT_EQ(r.reg(998), 0);    // the load replaced the flow
+  EXPECT_EQ(r.reg(500), 1);    // the page ran on from its statement
+  EXPECT_GE(r.reg(3000), 1);   // the cell's script runs again
+  EXPECT_EQ(cellX, 10);
+  EXPECT_EQ(params0, 77);
+  EXPECT_EQ(owner, 5);
+  EXPECT_TRUE(taskListed);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(saved.surfaces[i].empty()) << i;
+    EXPECT_EQ(surfaces[i], saved.surfaces[i]) << "surface " << 20 + i;
+  }
+  // The replays log themselves: the log is the saved one again, once over.
+  EXPECT_EQ(std::memcmp(&log, &saved.log, sizeof log), 0);
+  EXPECT_EQ(saved.log.counts[2], 2u);
+  EXPECT_EQ(saved.log.ops[9].word4, 0u);  // the pair's partner is entry 0
+  EXPECT_EQ(pauses, 0);
+  EXPECT_EQ(history, 2);  // the page records itself again when it restarts
+  EXPECT_EQ(std::memcmp(&window, &saved.window, sizeof window), 0);
+  EXPECT_NE(music.find("bgm"), std::string::npos) << music;
+  const std::vector<std::string> expected = {"STANDresetTargets", "SNDplayPcm(SEloop,3,4,5,6,7)",
+                                             "INPloadCursor(Cursor\\arrow.cur)", "INPupdateCursor(1)",
+                                             "STANDupdate(0,-1)"};
+  EXPECT_TRUE(inOrder(calls, expected)) << ::testing::PrintToString(calls);
+  EXPECT_EQ(SlotTimeTable[0].month, 1);
+  EXPECT_TRUE(r.boxes.empty());
+}
+
+}  // namespace
