@@ -33,6 +33,7 @@
 #include "shared/registers.h"
 #include "sound_script_fixture.h"
 #include "support/engine_fixture.h"
+#include "support/page_info_writer.h"
 #include "support/picture_writer.h"
 #include "support/script_harness.h"
 #include "support/sound_fixture.h"
@@ -40,11 +41,11 @@
 namespace {
 
 std::string bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
-[[maybe_unused]] std::vector<uint8_t> readFile(const std::filesystem::path& p) {
+std::vector<uint8_t> readFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-[[maybe_unused]] void writeFile(const std::filesystem::path& p, const std::vector<uint8_t>& v) {
+void writeFile(const std::filesystem::path& p, const std::vector<uint8_t>& v) {
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(v.data()), static_cast<std::streamsize>(v.size()));
 }
 // The start-up's scrambler settings, as the harness does not run it.
@@ -182,10 +183,12 @@ class LoadTest : public SoundScriptTest {
   // The second run: `body` in its own main file, then `check` once the
   // frame after the request has run.
   ScriptRunResult load(const TempDir& game, const std::string& body, const std::function<void()>& check,
-                       int frames = 2) {
+                       int frames = 2, const ScriptSources& extra = {}) {
     startUpScrambler();
     ScriptSources files = sceneFiles();
-    files["load.zjs"] = std::string(":main\n") + StartUp + "@2000 = 77\n@0 = 5\n" + body + "\nWait 1\n@998 = 1\n:idle2\nWait 1000\nJump \"idle2\"\n";
+    files["load.zjs"] = std::string(":main\n") + StartUp + "@2000 = 77\n@0 = 5\n" + body +
+                        "\nWait 1\n@998 = 1\n:idle2\nWait 1000\nJump \"idle2\"\n:after3\n@702 = 1\nReturn\n";
+    for (const auto& [name, text] : extra) files[name] = text;
     ScriptRunOptions o;
     o.gameFolder = game.str();
     o.main = "load.zjs";
@@ -253,6 +256,150 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   EXPECT_TRUE(inOrder(calls, expected)) << ::testing::PrintToString(calls);
   EXPECT_EQ(SlotTimeTable[0].month, 1);
   EXPECT_TRUE(r.boxes.empty());
+}
+
+// Where the main task goes on after a load: a continuation page restarts at
+// its group's first page; a call after the load runs first and returns to
+// the page, in the file named or the one the command ran in; a missing
+// label keeps the page.
+TEST_F(LoadTest, TheMainTaskRestartsAtItsPageOrTheCallAfterTheLoad) {
+  struct Case {
+    const char* what;
+    uint32_t page;
+    const char* request;
+    int32_t page7Passes;  // @500 once the page ran on
+    int marker;           // the register the call sets, or 0
+    bool box;
+  } cases[] = {
+      {"page 7", 7, "ILoad 0", 1, 0, false},
+      {"page 8 continues page 7", 8, "ILoad 0", 2, 0, false},
+      {"call in the main file", 7, "ILoadCall 0, \"_system\", \"after\"", 1, 700, false},
+      {"call in another file", 7, "ILoadCall 0, \"other.zjs\", \"after2\"", 1, 701, false},
+      {"call in the file of the command", 7, "ILoadCall 0, \"\", \"after3\"", 1, 702, false},
+      {"a missing label keeps the page", 7, "ILoadCall 0, \"\", \"nowhere\"", 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    TempDir game;
+    saveScene(game, c.page);
+    std::string callFile = "x";
+    const ScriptRunResult r = load(game, c.request, [&] { callFile = LoadCallFile; }, 4);
+    EXPECT_EQ(r.reg(0), 11) << c.what << "\n" << r.logText();
+    EXPECT_EQ(r.reg(500), c.page7Passes) << c.what;
+    EXPECT_EQ(r.reg(998), 0) << c.what;
+    for (int m : {700, 701, 702}) EXPECT_EQ(r.reg(m), m == c.marker ? 1 : 0) << c.what << " @" << m;
+    EXPECT_EQ(callFile, "") << c.what;
+    EXPECT_EQ(r.boxes.size(), c.box ? 1u : 0u) << c.what;
+  }
+}
+
+// A damaged, foreign or stale save is refused with a log line and a box,
+// and the game goes on as it was: its registers, its cell and surface, no
+// restore step run; only the slot's month changes.
+TEST_F(LoadTest, RefusedSaves) {
+  TempDir game;
+  saveScene(game, 7);
+  const auto file = game.path() / "Save" / "QARN_s00.dat";
+  const std::vector<uint8_t> good = readFile(file);
+  ASSERT_EQ(good.size(), SlotFileSize);
+  // The stored file with its block changed and its checksum made to agree.
+  const auto patched = [&](const std::function<void(uint8_t*)>& change) {
+    startUpScrambler();
+    std::vector<uint8_t> v = good;
+    uint32_t size = SlotFileSize;
+    EXPECT_EQ(FILEunscramble(v.data(), &size, 0), 1);
+    change(v.data() + SlotFileBlockAt);
+    uint32_t sum = 0;
+    for (size_t i = SlotFileBlockAt; i < SlotFilePlainSize; i += 4) {
+      uint32_t w;
+      std::memcpy(&w, v.data() + i, 4);
+      sum += w;
+    }
+    std::memcpy(v.data(), &sum, 4);
+    FILEsetStamp(0);
+    EXPECT_EQ(FILEscramble(v.data(), &size, 0, SlotFileSize), 1);
+    return v;
+  };
+  const auto put = [](size_t at, int32_t value) {
+    return [at, value](uint8_t* b) { std::memcpy(b + at, &value, 4); };
+  };
+  const int32_t stackDepth50 = SnapshotCallDepthsAt + 4 * OutsideListStack;
+  std::vector<uint8_t> shorter(good.begin(), good.end() - 1), longer = good, flipped = good, older(good.begin(), good.end() - 4000);
+  longer.push_back(0);
+  flipped[777] ^= 0x10;
+  const size_t cell0 = SnapshotCellsAt;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+    ScriptSources sources;
+  } cases[] = {
+      {"truncated", shorter, "wrong size", {}},
+      {"extended", longer, "wrong size", {}},
+      {"one flipped byte", flipped, "wrong checksum", {}},
+      {"wrong magic", patched([](uint8_t*) {}), "wrong magic", {}},
+      {"an earlier block size", older, "wrong size", {}},
+      {"a cell position past its module",
+       patched(put(cell0 + 192, 0x100000)), "a cell position lies outside its module", {}},
+      {"a page frame naming a module that is gone",
+       patched([](uint8_t* b) {
+         int32_t depth;
+         std::memcpy(&depth, b + SnapshotCallDepthsAt + 4 * OutsideListStack, 4);
+         std::strcpy(reinterpret_cast<char*>(b + SnapshotCallStacksAt +
+                                             (OutsideListStack * CallStackDepth + depth - 1) * sizeof(SnapCallFrame)),
+                     "gone.zjs");
+       }),
+       "the page's module does not load", {}},
+      {"a stale page index offset", good, "the page lies outside its module",
+       {{"ScrBin/PageInfo", bytes(PAGETencode({{7, 11, 0x7FFF8, 0}}))}}},
+      {"a page the index does not hold", patched(put(SnapshotCurrentPageAt, 9)), "the page lies outside its module", {}},
+      {"history count", patched(put(SnapshotHistoryCountAt, 8001)), "history count", {}},
+      {"page kind", patched(put(SnapshotPageKindAt, 16)), "page kind", {}},
+      {"current page", patched(put(SnapshotCurrentPageAt, 24000)), "current page", {}},
+      {"call depth", patched(put(SnapshotCallDepthsAt, 33)), "call depth", {}},
+      {"page frame", patched(put(stackDepth50, 0)), "page frame missing", {}},
+      {"cursor name", patched([](uint8_t* b) { std::memset(b + SnapshotCursorNameAt, 'a', SnapshotNameSize); }),
+       "cursor name", {}},
+      {"cell effect kind", patched(put(cell0 + 100, 49)), "cell effect kind", {}},
+      {"surface log count", patched(put(SnapshotSurfCountsAt, 5)), "surface log count", {}},
+      {"hide list count", patched(put(SnapshotHideCountAt, 33)), "hide list count", {}},
+      {"menu active count", patched(put(SnapshotMenuActiveCountAt, 17)), "menu active count", {}},
+  };
+  for (const Case& c : cases) {
+    writeFile(file, c.bytes);
+    // Name set 1 with another magic reads the same file as foreign.
+    const std::string body = std::string(std::string(c.what) == "wrong magic"
+                                             ? "IFNameSet 1, \"Save\", \"QARN_s\", \"dat\", \"OTHERMAG\"\n"
+                                             : "") +
+                             "SMake 30, 4, 4\nCMake 6, 30\nILoad 0";
+    bool cell = false, surface = false;
+    std::vector<std::string> calls;
+    SysTime slotTime{};
+    const ScriptRunResult r = load(
+        game, body,
+        [&] {
+          cell = CELLget(6) != nullptr;
+          surface = SURFget(30) != nullptr;
+          calls = TESTcallsMatching({"STANDupdate(0", "STANDreset", "INPloadCursor", "SNDplayPcm"});
+          slotTime = SlotTimeTable[0];
+        },
+        2, c.sources);
+    EXPECT_NE(r.logText().find(std::string("SAVload: slot 0x0 refused (") + c.reason + ")"), std::string::npos)
+        << c.what << "\n" << r.logText();
+    EXPECT_EQ(r.reg(998), 1) << c.what;  // the game went on
+    EXPECT_EQ(r.reg(0), 5) << c.what;
+    EXPECT_TRUE(cell && surface) << c.what;
+    EXPECT_TRUE(calls.empty()) << c.what << ::testing::PrintToString(calls);
+    EXPECT_EQ(slotTime.month, 0) << c.what;
+    ASSERT_EQ(r.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(r.boxes[0].text, "Cannot load save data 'Save\\QARN_s00.dat'") << c.what;
+    std::filesystem::remove(game.path() / "ScrBin" / "PageInfo");
+  }
+  // A missing file is refused without a box.
+  std::filesystem::remove(file);
+  const ScriptRunResult r = load(game, "ILoad 0", nullptr);
+  EXPECT_TRUE(r.boxes.empty());
+  EXPECT_EQ(r.reg(998), 1);
+  EXPECT_NE(r.logText().find("SAVload: slot 0x0 refused (missing)"), std::string::npos) << r.logText();
 }
 
 }  // namespace
