@@ -24,6 +24,7 @@
 #include "platform/display/surfaces.h"
 #include "platform/files/scramble.h"
 #include "platform/files/scramble_settings.h"
+#include "scene/effects/snapshots.h"
 #include "scene/sound/music.h"
 #include "scene/text/message_window.h"
 #include "script/modules.h"
@@ -183,7 +184,8 @@ class LoadTest : public SoundScriptTest {
   // The second run: `body` in its own main file, then `check` once the
   // frame after the request has run.
   ScriptRunResult load(const TempDir& game, const std::string& body, const std::function<void()>& check,
-                       int frames = 2, const ScriptSources& extra = {}) {
+                       int frames = 2, const ScriptSources& extra = {},
+                       const std::function<void()>& afterStart = nullptr) {
     startUpScrambler();
     ScriptSources files = sceneFiles();
     files["load.zjs"] = std::string(":main\n") + StartUp + "@2000 = 77\n@0 = 5\n" + body +
@@ -193,7 +195,10 @@ class LoadTest : public SoundScriptTest {
     o.gameFolder = game.str();
     o.main = "load.zjs";
     o.frames = frames;
-    o.afterStart = [] { openSound(); };
+    o.afterStart = [&] {
+      openSound();
+      if (afterStart) afterStart();
+    };
     o.afterFrame = [&](int f) {
       if (f == 1 && check) check();
     };
@@ -400,6 +405,150 @@ TEST_F(LoadTest, RefusedSaves) {
   EXPECT_TRUE(r.boxes.empty());
   EXPECT_EQ(r.reg(998), 1);
   EXPECT_NE(r.logText().find("SAVload: slot 0x0 refused (missing)"), std::string::npos) << r.logText();
+}
+
+// Ring entries by number from the newest: loading entry 2 of 4 moves the
+// ring's position behind it and holds the latch, so the restarted page
+// cannot push and the next page's push replaces the two newer entries. A
+// slot load empties the ring.
+TEST_F(LoadTest, RingLoadsAndSlotLoadsEmptyingTheRing) {
+  TempDir game;
+  saveScene(game, 7);
+  const std::vector<uint8_t> block(SnapshotBlock, SnapshotBlock + SnapshotBlockSize);
+  const auto fillRing = [&] {
+    for (int i = 0; i < 4; ++i) {
+      std::memcpy(SnapshotRing.blocks[i], block.data(), SnapshotBlockSize);
+      const int32_t marker = 100 + i;
+      std::memcpy(SnapshotRing.blocks[i] + SnapshotRegistersAt, &marker, 4);
+    }
+    SnapshotRing.top = SnapshotRing.position = 4;
+    RingPushLatch = 1;
+  };
+  int32_t position = 0, top = 0, latch = 0, pushed = 0, next = 0, topAfter = 0;
+  ScriptRunResult r = load(
+      game, "ILoad 8388610",
+      [&] {
+        position = SnapshotRing.position;
+        top = SnapshotRing.top;
+        latch = RingPushLatch;
+        pushed = SAVpushRing();
+        // The page starts that follow: the restarted one turns the latch to
+        // 1, the next re-arms it.
+        RingPushLatch = 0;
+        next = SAVpushRing();
+        topAfter = SnapshotRing.top;
+      },
+      2, {}, fillRing);
+  EXPECT_EQ(r.reg(0), 101) << r.logText();  // entry 2 from the newest of 4 is block 1
+  EXPECT_EQ(r.reg(998), 0);
+  EXPECT_EQ(position, 2);
+  EXPECT_EQ(top, 4);
+  EXPECT_EQ(latch, -1);
+  EXPECT_EQ(pushed, -1);
+  EXPECT_EQ(next, 2);
+  EXPECT_EQ(topAfter, 3);
+  EXPECT_EQ(SlotTimeTable[0].month, 0);  // a ring load leaves the slot times
+
+  // Entry 4 of 4 does not exist: refused without a box.
+  r = load(game, "ILoad 8388612", [&] { top = SnapshotRing.top; }, 2, {}, fillRing);
+  EXPECT_EQ(r.reg(998), 1);
+  EXPECT_EQ(top, 4);
+  EXPECT_TRUE(r.boxes.empty());
+  EXPECT_NE(r.logText().find("SAVload: slot 0x800004 refused (no such ring entry)"), std::string::npos);
+
+  r = load(
+      game, "ILoad 0",
+      [&] {
+        position = SnapshotRing.position;
+        top = SnapshotRing.top;
+        latch = RingPushLatch;
+      },
+      2, {}, fillRing);
+  EXPECT_EQ(r.reg(0), 11) << r.logText();
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(top, 0);
+  EXPECT_EQ(latch, 0);
+}
+
+// The request words: a negative slot only raises bit 25, a slot with bits
+// 24-30 starts nothing, ILoad forgets a call that ILoadCall set.
+TEST_F(LoadTest, LoadRequestWords) {
+  struct Case {
+    const char* body;
+    uint32_t mask;
+    const char* callLabel;
+  } cases[] = {
+      {"ILoad -5", 1u << 25, ""},
+      {"ILoad 0x1000005", 0, ""},
+      {"ILoadCall 0x40000000, \"f\", \"l\"", 0, "l"},
+      {"ILoadCall 3, \"f\", \"l\"\nILoad 0x800001", 0x1800001, ""},
+      {"ILoadCall 3, \"f\", \"l\"", 0x1000003, "l"},
+  };
+  for (const Case& c : cases) {
+    uint32_t mask = 7;
+    std::string label = "x";
+    ScriptRunOptions o;
+    o.afterStart = [] { ForcedJumpMask = 0; };
+    o.afterFrame = [&](int) {
+      mask = ForcedJumpMask;
+      label = LoadCallLabel;
+    };
+    // The request is read before the next frame's tasks: one frame sees it.
+    const ScriptRunResult r = TESTrunScripts({{"_system.zjs", std::string(":main\n") + c.body + "\nWait 1000\n"}}, o);
+    EXPECT_EQ(mask, c.mask) << c.body << "\n" << r.logText();
+    EXPECT_EQ(label, c.callLabel) << c.body;
+  }
+}
+
+// ILoadReg: saved registers and the thumbnail of a slot file or ring entry,
+// both register ranges clipped; a bad slot changes nothing.
+TEST_F(LoadTest, SlotRegistersAndThumbnailWithoutALoad) {
+  TempDir game;
+  saveScene(game, 7);
+  std::vector<uint8_t> thumbnail(SnapshotBlock + SnapshotThumbnailOffset,
+                                 SnapshotBlock + SnapshotThumbnailOffset + SnapBufferSize);
+  thumbnail[5] ^= 0xFF;  // the ring entry's own, to tell them apart
+  std::vector<uint8_t> ring(SnapshotBlock, SnapshotBlock + SnapshotBlockSize);
+  std::memcpy(ring.data() + SnapshotThumbnailOffset, thumbnail.data(), SnapBufferSize);
+  const int32_t ringReg0 = 55;
+  std::memcpy(ring.data() + SnapshotRegistersAt, &ringReg0, 4);
+  std::vector<uint8_t> fileThumb(SnapshotBlock + SnapshotThumbnailOffset,
+                                 SnapshotBlock + SnapshotThumbnailOffset + SnapBufferSize);
+  std::vector<uint8_t> afterFile, afterRing;
+  SysTime slot5{};
+  const ScriptRunResult r = TESTrunScripts(
+      {{"_system.zjs", ":main\n@300 = 9\n@4999 = 9\n@400 = 9\n"
+                       "ILoadReg 100, 0, 0, 3\nILoadReg 4998, 0, 1998, 5\nILoadReg -1, 0, 1998, 3\n"
+                       "ILoadReg 300, 5, 0, 1\nILoadReg 400, -1, 0, 1\nWait 1\n"
+                       "ILoadReg 200, 8388608, 0, 1\nWait 1000\n"},
+       {"Save/QARN_s00.dat", TESTreadHostFile((game.path() / "Save" / "QARN_s00.dat").string())}},
+      [&] {
+        ScriptRunOptions o;
+        o.frames = 2;
+        o.afterStart = [&] {
+          startUpScrambler();
+          SlotTimeTable[5].month = 3;
+          std::memcpy(SnapshotRing.blocks[0], ring.data(), SnapshotBlockSize);
+          SnapshotRing.top = SnapshotRing.position = 1;
+        };
+        o.afterFrame = [&](int f) {
+          (f == 0 ? afterFile : afterRing).assign(SnapBuffer2, SnapBuffer2 + SnapBufferSize);
+          slot5 = SlotTimeTable[5];
+        };
+        return o;
+      }());
+  EXPECT_EQ(r.reg(100), 11) << r.logText();
+  EXPECT_EQ(r.reg(101), 0);
+  EXPECT_EQ(r.reg(4998), 0);
+  EXPECT_EQ(r.reg(4999), 12);  // saved 1999; 2000 and on are not saved
+  EXPECT_EQ(r.reg(0), 12);  // from -1: only what lands in both ranges, saved 1999
+  EXPECT_EQ(r.reg(1), 0);
+  EXPECT_EQ(r.reg(300), 9);  // slot 5 has no file
+  EXPECT_EQ(r.reg(400), 9);  // a negative slot reads nothing
+  EXPECT_EQ(slot5.month, 3);
+  EXPECT_EQ(afterFile, fileThumb);
+  EXPECT_EQ(r.reg(200), 55);
+  EXPECT_EQ(afterRing, thumbnail);
 }
 
 }  // namespace
