@@ -25,7 +25,9 @@
 #include "platform/files/scramble.h"
 #include "platform/files/scramble_settings.h"
 #include "scene/effects/snapshots.h"
+#include "scene/effects/chips.h"
 #include "scene/sound/music.h"
+#include "scene/stand/stand.h"
 #include "scene/text/message_window.h"
 #include "script/modules.h"
 #include "script/vm/flow.h"
@@ -171,6 +173,16 @@ class LoadTest : public SoundScriptTest {
       std::strcpy(CursorName, "Cursor\\arrow.cur");
       MessageWindowTable[2].penX = 33;
       saved.window = MessageWindowTable[2];
+      CellTable[5]->textPosition = 9;
+      // A stand slot whose keys reach a flagged one, and one whose first key is unset.
+      StandSlotTable[0] = StandSlot{};
+      StandSlotTable[0].slotFlags = 1u << 31;
+      StandSlotTable[0].keys[0] = 2;
+      StandSlotTable[0].keys[1] = 3;
+      StandKeyTable[3].keyFlags = 1;
+      StandSlotTable[1] = StandSlot{};
+      StandSlotTable[1].slotFlags = 1u << 31;
+      StandSlotTable[1].keys[0] = -1;
       SAVtakeSnapshot();
       saved.log = liveLog();
       for (int i = 0; i < 3; ++i) saved.surfaces[i] = pixelsOf(20 + i);
@@ -210,7 +222,8 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   TempDir game;
   const Saved saved = saveScene(game, 7);
   int pauses = -1;
-  int32_t cellX = 0, params0 = 0, owner = -1, history = -1;
+  int32_t cellX = 0, params0 = 0, owner = -1, history = -1, chips = -1;
+  uint32_t textPosition = 1, stand0 = 0, stand1 = 0;
   bool taskListed = false;
   std::vector<uint8_t> surfaces[3];
   SurfLog log{};
@@ -226,7 +239,11 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
       params0 = ExtParamTable[c->effectRecord].params[0];
       owner = static_cast<int32_t>(ExtParamTable[c->effectRecord].owner);
       taskListed = CELLtaskIndex(5) >= 0;
+      textPosition = c->textPosition;
     }
+    chips = ChipTable.liveCount;
+    stand0 = StandSlotTable[0].slotFlags;
+    stand1 = StandSlotTable[1].slotFlags;
     history = HistoryCount;
     window = MessageWindowTable[2];
     music = MusicState.path;
@@ -243,6 +260,10 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   EXPECT_EQ(params0, 77);
   EXPECT_EQ(owner, 5);
   EXPECT_TRUE(taskListed);
+  EXPECT_EQ(textPosition, 0u);
+  EXPECT_EQ(chips, 0);  // no emitter was saved
+  EXPECT_EQ(stand0, (1u << 31) | (1u << 29));
+  EXPECT_EQ(stand1, 1u << 31);
   for (int i = 0; i < 3; ++i) {
     EXPECT_FALSE(saved.surfaces[i].empty()) << i;
     EXPECT_EQ(surfaces[i], saved.surfaces[i]) << "surface " << 20 + i;
@@ -275,8 +296,10 @@ TEST_F(LoadTest, TheMainTaskRestartsAtItsPageOrTheCallAfterTheLoad) {
     int32_t page7Passes;  // @500 once the page ran on
     int marker;           // the register the call sets, or 0
     bool box;
+    int history = 3, historyAfter = 2;
   } cases[] = {
       {"page 7", 7, "ILoad 0", 1, 0, false},
+      {"an empty history stays empty", 7, "ILoad 0", 1, 0, false, 0, 0},
       {"page 8 continues page 7", 8, "ILoad 0", 2, 0, false},
       {"call in the main file", 7, "ILoadCall 0, \"_system\", \"after\"", 1, 700, false},
       {"call in another file", 7, "ILoadCall 0, \"other.zjs\", \"after2\"", 1, 701, false},
@@ -285,9 +308,14 @@ TEST_F(LoadTest, TheMainTaskRestartsAtItsPageOrTheCallAfterTheLoad) {
   };
   for (const Case& c : cases) {
     TempDir game;
-    saveScene(game, c.page);
+    saveScene(game, c.page, c.history);
     std::string callFile = "x";
-    const ScriptRunResult r = load(game, c.request, [&] { callFile = LoadCallFile; }, 4);
+    int32_t history = -1;
+    const ScriptRunResult r = load(game, c.request, [&] {
+      callFile = LoadCallFile;
+      history = HistoryCount;
+    }, 4);
+    EXPECT_EQ(history, c.historyAfter) << c.what;
     EXPECT_EQ(r.reg(0), 11) << c.what << "\n" << r.logText();
     EXPECT_EQ(r.reg(500), c.page7Passes) << c.what;
     EXPECT_EQ(r.reg(998), 0) << c.what;
