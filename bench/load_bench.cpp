@@ -11,28 +11,19 @@
 #include <vector>
 
 #include "app/runner.h"
-#include "app/window.h"
 #include "game/adventure/page_index.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/slot_files.h"
 #include "game/adventure/snapshot_block.h"
-#include "platform/files/files.h"
 #include "platform/files/scramble.h"
 #include "platform/files/scramble_settings.h"
-#include "platform/host/host.h"
 #include "script/modules.h"
 #include "script/vm/flow.h"
 #include "script/vm/page_words.h"
 #include "script/vm/vm.h"
-#include "shared/calllog.h"
-#include "shared/debuglog.h"
-#include "shared/environment.h"
-#include "support/app_fixture.h"
 #include "support/engine_fixture.h"
-#include "support/files_fixture.h"
 #include "support/picture_writer.h"
 #include "support/script_harness.h"
-#include "support/script_image.h"
 
 namespace {
 
@@ -57,8 +48,6 @@ std::string sceneScript() {
   return s + ":page\nIPageStart 1\nWait 1\nJump \"page\"\n:t\nWait 1\nJump \"t\"\n";
 }
 
-void discardLog(int, uint32_t, const std::string&) {}
-
 // The engine with the scene on page 1 and its snapshot taken.
 class Scene {
  public:
@@ -67,11 +56,7 @@ class Scene {
                                   {"Graph/bg.bmp", picture(800, 600, 1)},
                                   {"Graph/ch1.bmp", picture(300, 500, 2)},
                                   {"Graph/ch2.bmp", picture(300, 500, 3)}});
-    TESTresetEngine();
-    CALLsetRecording(false);
-    TESTuseGameFolder(dir_.str());
-    SYSsetDebugLogSink(discardLog);
-    TESTstartRunningEngine();
+    TESTstartQuietGame(dir_.str());
     FILEsetKeyMode(0);
     FILEsetKey(ScrambleStartKey);
     FILEsetStampMode(0);
@@ -82,14 +67,7 @@ class Scene {
         PAGEstartOp(SCRslotRecord(CellTable[MainTaskId]->taskModule), 1) * static_cast<int64_t>(sizeof(ScriptOp)));
     ok_ = ok_ && SAVtakeSnapshot() == 1 && SAVwriteSlot(0) == 1;
   }
-  ~Scene() {
-    TESTendScript();
-    if (MainWindow) WINdestroyMain();
-    SYSsetDebugLogSink(nullptr);
-    HostGameFolder.clear();
-    FILEforgetFolders();
-    HOSTuseRealClock();
-  }
+  ~Scene() { TESTendGame(); }
   bool ok() const { return ok_; }
 
  private:

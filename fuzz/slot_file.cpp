@@ -12,26 +12,17 @@
 #include <vector>
 
 #include "app/runner.h"
-#include "app/window.h"
 #include "game/adventure/page_index.h"
 #include "game/adventure/restore.h"
 #include "game/adventure/slot_files.h"
 #include "game/adventure/snapshot_block.h"
-#include "platform/files/files.h"
 #include "platform/files/scramble.h"
 #include "platform/files/scramble_settings.h"
-#include "platform/host/host.h"
 #include "script/modules.h"
 #include "script/vm/page_words.h"
 #include "script/vm/vm.h"
-#include "shared/calllog.h"
-#include "shared/debuglog.h"
-#include "shared/environment.h"
-#include "support/app_fixture.h"
 #include "support/engine_fixture.h"
-#include "support/files_fixture.h"
 #include "support/script_harness.h"
-#include "support/script_image.h"
 
 namespace {
 
@@ -71,24 +62,10 @@ const std::string& gameFolder() {
   return path;
 }
 
-void discardLog(int, uint32_t, const std::string&) {}
-
 // A headless engine with the scene's first frame run.
 void startScene() {
-  TESTresetEngine();
-  CALLsetRecording(false);
-  TESTuseGameFolder(gameFolder());
-  SYSsetDebugLogSink(discardLog);
-  TESTstartRunningEngine();
+  TESTstartQuietGame(gameFolder());
   if (SCRstartMain("_system.zjs") == 1) SYSrunFrames(1);
-}
-void endScene() {
-  TESTendScript();
-  if (MainWindow) WINdestroyMain();
-  SYSsetDebugLogSink(nullptr);
-  HostGameFolder.clear();
-  FILEforgetFolders();
-  HOSTuseRealClock();
 }
 
 // The file of a save of the scene, stored and plain.
@@ -103,7 +80,7 @@ const Written& written() {
     PageStartOffset = static_cast<int32_t>(
         PAGEstartOp(SCRslotRecord(CellTable[MainTaskId]->taskModule), 5) * static_cast<int64_t>(sizeof(ScriptOp)));
     SAVtakeSnapshot();
-    endScene();
+    TESTendGame();
     settings();
     Written out;
     out.stored.resize(SlotFileSize);
@@ -123,7 +100,7 @@ void checkAccepted(const uint8_t* image) {
   startScene();
   // The restored main task and cells run on.
   if (!SAVpreflight(block) && SAVrestore(block)) SYSrunFrames(2);
-  endScene();
+  TESTendGame();
 }
 
 }  // namespace

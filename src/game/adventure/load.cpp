@@ -85,13 +85,7 @@ int SAVload() {
   }
   uint16_t fields[6];
   SAVslotFileTime(image.get(), fields);
-  SysTime& entry = SlotTimeTable[slot & 0xFF];
-  entry.year = fields[0];
-  entry.month = fields[1];
-  entry.day = fields[2];
-  entry.hour = fields[3];
-  entry.minute = fields[4];
-  entry.second = fields[5];
+  SAVnoteSlotTime(slot, fields);
   const int restored = SAVrestore(block);
   if (restored) {
     SnapshotRing.top = SnapshotRing.position = 0;
