@@ -33,6 +33,7 @@
 #include "script/vm/flow.h"
 #include "script/vm/page_words.h"
 #include "script/vm/vm.h"
+#include "shared/appinfo.h"
 #include "shared/registers.h"
 #include "sound_script_fixture.h"
 #include "support/engine_fixture.h"
@@ -148,6 +149,7 @@ SurfLog liveLog() {
 }
 
 struct Saved {
+  uint32_t pageOffsets[9];  // the index's, for index files of later builds
   SurfLog log;
   std::vector<uint8_t> surfaces[3];
   MessageWindow window;
@@ -168,6 +170,7 @@ class LoadTest : public SoundScriptTest {
     o.afterFrame = [&](int f) {
       if (f != saveFrame) return;
       startPage(page, historyCount);
+      std::memcpy(saved.pageOffsets, PageCodeOffsets, sizeof saved.pageOffsets);
       std::memcpy(&RegisterFile[40], "SEloop", 7);
       for (int i = 0; i < 5; ++i) RegisterFile[45 + i] = 3 + i;
       std::strcpy(CursorName, "Cursor\\arrow.cur");
@@ -297,7 +300,9 @@ TEST_F(LoadTest, TheMainTaskRestartsAtItsPageOrTheCallAfterTheLoad) {
     int marker;           // the register the call sets, or 0
     bool box;
     int history = 3, historyAfter = 2;
+    bool pageSevenElsewhere = false;  // an index that puts page 7 into another module
   } cases[] = {
+      {"a group does not reach into another module", 8, "ILoad 0", 1, 0, false, 3, 2, true},
       {"page 7", 7, "ILoad 0", 1, 0, false},
       {"an empty history stays empty", 7, "ILoad 0", 1, 0, false, 0, 0},
       {"page 8 continues page 7", 8, "ILoad 0", 2, 0, false},
@@ -308,13 +313,17 @@ TEST_F(LoadTest, TheMainTaskRestartsAtItsPageOrTheCallAfterTheLoad) {
   };
   for (const Case& c : cases) {
     TempDir game;
-    saveScene(game, c.page, c.history);
+    const Saved saved = saveScene(game, c.page, c.history);
+    ScriptSources index;
+    if (c.pageSevenElsewhere)
+      index["ScrBin/PageInfo"] =
+          bytes(PAGETencode({{7, 12, saved.pageOffsets[7], 0}, {8, 11, saved.pageOffsets[8], 1}}));
     std::string callFile = "x";
     int32_t history = -1;
     const ScriptRunResult r = load(game, c.request, [&] {
       callFile = LoadCallFile;
       history = HistoryCount;
-    }, 4);
+    }, 4, index);
     EXPECT_EQ(history, c.historyAfter) << c.what;
     EXPECT_EQ(r.reg(0), 11) << c.what << "\n" << r.logText();
     EXPECT_EQ(r.reg(500), c.page7Passes) << c.what;
@@ -425,6 +434,7 @@ TEST_F(LoadTest, RefusedSaves) {
     EXPECT_EQ(slotTime.month, 0) << c.what;
     ASSERT_EQ(r.boxes.size(), 1u) << c.what;
     EXPECT_EQ(r.boxes[0].text, "Cannot load save data 'Save\\QARN_s00.dat'") << c.what;
+    EXPECT_EQ(r.boxes[0].caption, APPtitle()) << c.what;
     std::filesystem::remove(game.path() / "ScrBin" / "PageInfo");
   }
   // A missing file is refused without a box.
@@ -512,6 +522,16 @@ TEST_F(LoadTest, LoadRequestWords) {
       {"ILoadCall 3, \"f\", \"l\"\nILoad 0x800001", 0x1800001, ""},
       {"ILoadCall 3, \"f\", \"l\"", 0x1000003, "l"},
   };
+  // A label of 128 double-byte characters keeps 127 of them: 254 bytes.
+  std::string wide;
+  for (int i = 0; i < 128; ++i) wide += "\x82\xA0";
+  {
+    std::string label = "x";
+    ScriptRunOptions o;
+    o.afterFrame = [&](int) { label = LoadCallLabel; };
+    TESTrunScripts({{"_system.zjs", ":main\nILoadCall 3, \"f\", \"" + wide + "\"\nWait 1000\n"}}, o);
+    EXPECT_EQ(label, wide.substr(0, 254));
+  }
   for (const Case& c : cases) {
     uint32_t mask = 7;
     std::string label = "x";
