@@ -69,8 +69,9 @@ std::vector<uint8_t> pixelsOf(int slot) {
   return out;
 }
 
-// The scene a page is saved from: a picture, a blend onto it, a pair whose
-// partner is keep entry 0, a cell with a script and effect parameters,
+// The scene a page is saved from: a picture, a blend onto it, a colour
+// filter, a pair whose partner is keep entry 0, a cell with a script and
+// effect parameters,
 // music, the page statements (7, then 8 continuing it) and a call target.
 // What every run's start-up sets: the registry, the keep lists, the index.
 const char* const StartUp =
@@ -78,12 +79,13 @@ const char* const StartUp =
     "IFileSet 1, \"Graph\\\\bg.bmp\"\nIFileSet 2, \"Graph\\\\over.bmp\"\nIFileSet 3, \"Graph\\\\alpha.bmp\"\nIFileSet 4, \"Sound\\\\bgm\"\n"
     "ISurfSet 22\nISurfSet 20\nISurfSet 21\nIChrSet 5\nIPageInit\n";
 
-// The scene a page is saved from: a picture, a blend onto it, a pair whose
-// partner is keep entry 0, a cell with a script and effect parameters,
+// The scene a page is saved from: a picture, a blend onto it, a colour
+// filter, a pair whose partner is keep entry 0, a cell with a script and
+// effect parameters,
 // music, the page statements (7, then 8 continuing it) and a call target.
 const std::string SceneScript = std::string(":main\n") + StartUp +
     "LoadPic 20, \"bg.bmp\"\nLoadPicAdd 20, 1, 1, \"over.bmp\"\n"
-    "SMake 21, 8, 8\nLoadPic 22, \"bg.bmp\"\nLoadPicAddA 21, 22, 2, 0, \"over.bmp\", \"alpha.bmp\"\n"
+    "SMake 21, 8, 8\nLoadPic 22, \"bg.bmp\"\nColFilter 22, 22, 128, 17\nLoadPicAddA 21, 22, 2, 0, \"over.bmp\", \"alpha.bmp\"\n"
     "CMake 5, 20, 0, 0, 4, 4, 10, 20\nCExtDraw 5, 3\nCExtPrm 5, 0, 77, 0\nCAnime 5, \"task\"\n"
     "MPlay 2, \"bgm\", 0, 0, 80, 80\n"
     "@0 = 11\n@1999 = 12\n@2000 = 13\n"
@@ -274,6 +276,7 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   // The replays log themselves: the log is the saved one again, once over.
   EXPECT_EQ(std::memcmp(&log, &saved.log, sizeof log), 0);
   EXPECT_EQ(saved.log.counts[2], 2u);
+  EXPECT_EQ(saved.log.ids[1], 0xFFFFFFFFu);  // the filter
   EXPECT_EQ(saved.log.ops[9].word4, 0u);  // the pair's partner is entry 0
   EXPECT_EQ(pauses, 0);
   EXPECT_EQ(history, 2);  // the page records itself again when it restarts
