@@ -1,19 +1,28 @@
-// The slot file's checked reader over damaged files, then the block check on
-// what it accepts. The first byte picks the form: 0 the input is the whole
-// file (refused unless exactly the file's size); 1 byte flips in the stored
-// file of a written save; 2 byte flips in its plain image, with the checksum
-// made to agree or not, scrambled again. An accepted image always carries
-// its checksum and magic.
+// The slot file's checked reader over damaged files, then the block check
+// and the preflight on what it accepts, then the restore of what they pass
+// in a headless engine, which runs on for a few frames. The first byte picks
+// the form: 0 the input is the whole file (refused unless exactly the
+// file's size); 1 byte flips in the stored file of a written save; 2 byte
+// flips in its plain image, with the checksum made to agree or not,
+// scrambled again. An accepted image always carries its checksum and magic.
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
-#include "game/adventure/keep_lists.h"
+#include "app/runner.h"
+#include "game/adventure/page_index.h"
+#include "game/adventure/restore.h"
 #include "game/adventure/slot_files.h"
 #include "game/adventure/snapshot_block.h"
 #include "platform/files/scramble.h"
 #include "platform/files/scramble_settings.h"
-#include "script/vm/cells.h"
+#include "script/modules.h"
+#include "script/vm/page_words.h"
+#include "script/vm/vm.h"
+#include "support/engine_fixture.h"
+#include "support/script_harness.h"
 
 namespace {
 
@@ -37,15 +46,41 @@ uint32_t blockSum(const uint8_t* image) {
   return sum;
 }
 
-// The file of a save of a small scene, stored and plain.
+// A small scene: a surface and a cell with a script on the keep lists, at
+// page 5 of the main module.
+const char* const Scene =
+    ":main\nIFileSet 10, \"_system.zjs\"\nIPageInit\nISurfSet 20\nIChrSet 3\nSMake 20, 8, 8\n"
+    "CMake 3, 20\nCExtDraw 3, 3\nCAnime 3, \"t\"\n:page\nIPageStart 5\nWait 1\nJump \"page\"\n"
+    ":t\nWait 1\nJump \"t\"\n";
+
+const std::string& gameFolder() {
+  static const TempDir dir;  // removed at exit
+  static const std::string path = [] {
+    TESTwriteSources(dir.str(), {{"_system.zjs", Scene}});
+    return dir.str();
+  }();
+  return path;
+}
+
+// A headless engine with the scene's first frame run.
+void startScene() {
+  TESTstartQuietGame(gameFolder());
+  if (SCRstartMain("_system.zjs") == 1) SYSrunFrames(1);
+}
+
+// The file of a save of the scene, stored and plain.
 struct Written {
   std::vector<uint8_t> stored, plain;
 };
 const Written& written() {
   static const Written w = [] {
-    CELLcreate(3)->msgWindow = 2;
-    CellRestoreList[0] = 3;
+    startScene();
+    // What the page start records.
+    CurrentPage = 5;
+    PageStartOffset = static_cast<int32_t>(
+        PAGEstartOp(SCRslotRecord(CellTable[MainTaskId]->taskModule), 5) * static_cast<int64_t>(sizeof(ScriptOp)));
     SAVtakeSnapshot();
+    TESTendGame();
     settings();
     Written out;
     out.stored.resize(SlotFileSize);
@@ -60,7 +95,12 @@ const Written& written() {
 
 void checkAccepted(const uint8_t* image) {
   if (word(image) != blockSum(image) || std::memcmp(image + SlotFileMagicAt, kMagic, 8) != 0) __builtin_trap();
-  SAVcheckBlock(image + SlotFileBlockAt);
+  const uint8_t* block = image + SlotFileBlockAt;
+  if (SAVcheckBlock(block)) return;
+  startScene();
+  // The restored main task and cells run on.
+  if (!SAVpreflight(block) && SAVrestore(block)) SYSrunFrames(2);
+  TESTendGame();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game/adventure/cell_menu.h"
 #include "game/adventure/commands.h"
 #include "game/adventure/page_cmds.h"
+#include "game/adventure/load_cmds.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/system_cmds.h"
 #include "game/simulation/commands.h"
@@ -25,5 +26,6 @@ int APPassembleCommands() {
          SCRinstallHandlers(PageCommandRows, PageCommandRowCount) +
          SCRinstallHandlers(SystemCommandRows, SystemCommandRowCount) +
          SCRinstallHandlers(CellMenuCommandRows, CellMenuCommandRowCount) +
+         SCRinstallHandlers(LoadCommandRows, LoadCommandRowCount) +
          SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount);
 }

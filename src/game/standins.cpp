@@ -36,9 +36,3 @@ uint32_t MenuInputState[5];
 // ---- the calendar view ----
 CalendarCellTable CalendarCells;
 
-// ---- page re-display and loads ----
-int SAVload() {
-  CALLrecord("SAVload");
-  return 0;
-}
-

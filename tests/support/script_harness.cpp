@@ -71,6 +71,19 @@ ScriptRunResult TESTrunScripts(const ScriptSources& sources, const ScriptRunOpti
   result.locals.assign(&LocalRegisters[0][0], &LocalRegisters[0][0] + CellCount * LocalRegisterCount);
   result.boxes.assign(HOSTheadlessBoxesShown().begin(), HOSTheadlessBoxesShown().end());
 
+  TESTendGame();
+  return result;
+}
+
+void TESTstartQuietGame(const std::string& gameFolder) {
+  TESTresetEngine();
+  CALLsetRecording(false);
+  TESTuseGameFolder(gameFolder);
+  SYSsetDebugLogSink([](int, uint32_t, const std::string&) {});  // the log's formatting runs too
+  TESTstartRunningEngine();
+}
+
+void TESTendGame() {
   TESTendScript();
   if (MainWindow) WINdestroyMain();
   SYSsetDebugLogSink(nullptr);
@@ -78,7 +91,6 @@ ScriptRunResult TESTrunScripts(const ScriptSources& sources, const ScriptRunOpti
   HostGameFolder.clear();
   FILEforgetFolders();
   HOSTuseRealClock();
-  return result;
 }
 
 ScriptRunResult TESTrunScript(const std::string& source, int frames) {

@@ -42,6 +42,12 @@ struct ScriptRunOptions {
 };
 
 ScriptRunResult TESTrunScripts(const ScriptSources& sources, const ScriptRunOptions& options);
+
+// The engine TESTrunScripts runs, for targets that drive it themselves: fresh
+// and headless over a host game folder, its debug log going nowhere and no
+// calls recorded; and its end, after which another may start.
+void TESTstartQuietGame(const std::string& gameFolder);
+void TESTendGame();
 // One source as Script/_system.zjs.
 ScriptRunResult TESTrunScript(const std::string& source, int frames = 1);
 

@@ -110,12 +110,6 @@ void EXEIFileChk(ArgFrame* frame) {
   }
   uint16_t fields[6];
   SAVslotFileTime(image.get(), fields);
-  // The file has no weekday or milliseconds: the entry keeps its own.
-  entry.year = fields[0];
-  entry.month = fields[1];
-  entry.day = fields[2];
-  entry.hour = fields[3];
-  entry.minute = fields[4];
-  entry.second = fields[5];
+  SAVnoteSlotTime(slot, fields);
   putTime(first, fields);
 }

@@ -59,6 +59,16 @@ void SAVslotFileTime(const uint8_t* image, uint16_t fields[6]) {
   std::memcpy(fields, image + SlotFileTimeAt, 6 * sizeof fields[0]);
 }
 
+void SAVnoteSlotTime(int32_t slot, const uint16_t fields[6]) {
+  SysTime& entry = SlotTimeTable[slot & 0xFF];
+  entry.year = fields[0];
+  entry.month = fields[1];
+  entry.day = fields[2];
+  entry.hour = fields[3];
+  entry.minute = fields[4];
+  entry.second = fields[5];
+}
+
 const char* SAVreadSlot(int32_t slot, uint8_t* image) {
   char path[SavePathSize];
   uint8_t magic[8];

@@ -24,6 +24,9 @@ int SAVencodeSlot(uint8_t* out, const uint8_t* block, const SysTime& time, const
 const char* SAVdecodeSlot(uint8_t* image, uint32_t size, const uint8_t* magic);
 // The year, month, day, hour, minute and second of a checked image.
 void SAVslotFileTime(const uint8_t* image, uint16_t fields[6]);
+// Puts those six fields into the slot's SlotTimeTable entry; the file has no
+// weekday or milliseconds, so the entry keeps its own.
+void SAVnoteSlotTime(int32_t slot, const uint16_t fields[6]);
 // Reads and checks the file of a slot (not a ring slot) into image, which
 // holds SlotFileSize bytes; null when good, else why it was refused
 // ("missing" when there is no such file).
