@@ -7,7 +7,6 @@
 #include "game/adventure/pages.h"
 #include "game/adventure/menu_state.h"
 #include "game/adventure/syscmd.h"
-#include "game/simulation/calendar_cells.h"
 #include "shared/calllog.h"
 
 // ---- pages and play modes ----
@@ -37,9 +36,6 @@ uint32_t MenuInputState[5];
 
 // ---- cell menus ----
 MenuStateRecord MenuState;
-
-// ---- the calendar view ----
-CalendarCellTable CalendarCells;
 
 // ---- page re-display and loads ----
 int SAVload() {
