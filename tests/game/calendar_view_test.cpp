@@ -238,18 +238,22 @@ void pointAt(int x, int y) { INPtakeMessage(HOSTmouseMoveMsg(x, y)); }
 struct Hover {
   int x, y;
   int hovered;  // record index, -1 none
+  int32_t mode = 0;
 };
 
 TEST(CalendarView, HoverLevelsPlacePicturesAndTheChoice) {
   HOSTsetAudioBackend(AudioBackend::Manual);
   // An icon's rectangle (z 10 + 100) beats every colour; red 3 beats green 2
   // and blue 1; of two icons on one level the first stays.
-  const Hover cases[] = {{110, 110, 4}, {210, 130, 5}, {625, 425, 4}, {725, 425, 5}, {50, 50, -1}};
+  // With bits 24-31 of the mode set no icon is rated.
+  const Hover cases[] = {{110, 110, 4}, {210, 130, 5}, {625, 425, 4}, {725, 425, 5}, {50, 50, -1},
+                         {110, 110, -1, 0x1000000}};
   for (const Hover& h : cases) {
     SCOPED_TRACE(testing::Message() << h.x << "," << h.y);
     std::vector<int32_t> rows;
     runView({{1, 10}, {2, 10}, {3, 10}, {4, 10}},
-            {"EvtCtrl 0xf2, 610, 611, 612, 613, 614, 615\n", 1, [&] { pointAt(h.x, h.y); }, nullptr});
+            {"@610 = " + std::to_string(h.mode) + "\nEvtCtrl 0xf2, 610, 611, 612, 613, 614, 615\n", 1,
+             [&] { pointAt(h.x, h.y); }, nullptr});
     for (int k = 4; k < 8; ++k) rows.push_back(CalendarCells.records[k].animRow);
     std::vector<int32_t> want(4, 0);
     if (h.hovered >= 0) want[static_cast<size_t>(h.hovered - 4)] = 1;
@@ -265,6 +269,7 @@ TEST(CalendarView, HoverLevelsPlacePicturesAndTheChoice) {
   std::vector<float> grow, shrink;
   std::vector<int32_t> previousShown;
   std::string sound;
+  uint32_t background = 0, placePixel = 0;
   runView({{1, 10}, {2, 10}},
           {"@600 = 0x2010000\n:loop\nEvtCtrl 0xf2, 610, 611, 612, 613, 614, 615\nEvtCtrl 0xf1, 600, 0, 0, 0, -1\n"
            "Wait 1\nJump \"loop\"\n",
@@ -279,11 +284,19 @@ TEST(CalendarView, HoverLevelsPlacePicturesAndTheChoice) {
              shrink.push_back(CELLget(CalPreviousPlaceCell)->zoomX);
              previousShown.push_back(CELLget(CalPreviousPlaceCell)->shown);
              if (f == 0) sound = PcmChannelTable[31].path;
-             if (f == 8) pointAt(210, 110);  // onto the second icon
+             if (f == 8) {
+               // The composed frame: the background, the grown place picture at its target.
+               const std::vector<uint32_t> screen = TESTpixels(1001);
+               background = screen[10 * 800 + 10];
+               placePixel = screen[300 * 800 + 400];
+               pointAt(210, 110);  // onto the second icon
+             }
            }});
   DSLrelease();
   HOSTsetAudioBackend(AudioBackend::Automatic);
   EXPECT_NE(sound.find("SEcmove"), std::string::npos) << sound;
+  EXPECT_EQ(background & 0xFFFFFF, BackgroundColour & 0xFFFFFF);
+  EXPECT_EQ(placePixel & 0xFFFFFF, PlaceColour & 0xFFFFFF);
   EXPECT_EQ(std::vector<float>(grow.begin(), grow.begin() + 9),
             (std::vector<float>{0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, 1.0f}));
   EXPECT_EQ(std::vector<float>(shrink.begin() + 9, shrink.begin() + 12), (std::vector<float>{0.75f, 0.5f, 0.25f}));

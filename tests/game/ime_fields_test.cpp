@@ -20,6 +20,8 @@
 #include "scene/text/text_draw.h"
 #include "scene/text/text_settings.h"
 #include "script/vm/cells.h"
+#include "script/vm/vm.h"
+#include "shared/play_mode.h"
 #include "shared/calllog.h"
 #include "shared/registers.h"
 #include "support/engine_fixture.h"
@@ -448,6 +450,23 @@ FontCtrl 0, 0
   EXPECT_GT(inked, 10);
   ASSERT_EQ(again.size(), field0.size());
   EXPECT_EQ(again[0] & 0xFF, 0x12u);
+}
+
+TEST(ImeFieldSettings, APageRedisplayOnlyTakesTheArguments) {
+  ScriptRunOptions o;
+  o.afterStart = [] {
+    startInput();
+    PlayModeFlags |= 0x2;
+    ReplayTask = MainTaskId;
+  };
+  const ScriptRunResult r = TESTrunScripts({{"_system.zjs", ":main\n@390 = 7\nIMMCtrl 390, 0x11, 1\nIMMCtrl 390, 0x10, 391\n"}}, o);
+  ReplayTask = -1;
+  PlayModeFlags = 0;
+  IMEdetach();
+  ASSERT_TRUE(r.started) << r.logText();
+  EXPECT_EQ(r.reg(390), 7);
+  EXPECT_EQ(r.reg(391), 0);
+  EXPECT_EQ(ImeSettings.wantEnable, 0);
 }
 
 }  // namespace
