@@ -113,14 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 void qarnFuzzSeeds(std::vector<std::vector<uint8_t>>& out) {
-  struct Seed {
-    std::vector<uint8_t> bytes;
+  struct Seed : FuzzSeed {
     Seed& b(uint8_t v) {
-      bytes.push_back(v);
+      FuzzSeed::b(v);
       return *this;
     }
     Seed& w(int32_t v) {
-      for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+      FuzzSeed::w(v);
       return *this;
     }
     Seed& text(const std::string& t) {
