@@ -26,3 +26,16 @@ inline void FUZZrunCommand(void (*handler)(ArgFrame*), const std::vector<int32_t
   ArgFrame frame{0, static_cast<int>(args.size()), 0, 0, 0};
   handler(&frame);
 }
+
+// A seed built byte by byte and in little-endian words.
+struct FuzzSeed {
+  std::vector<uint8_t> bytes;
+  FuzzSeed& b(uint8_t v) {
+    bytes.push_back(v);
+    return *this;
+  }
+  FuzzSeed& w(int32_t v) {
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+    return *this;
+  }
+};

@@ -6,6 +6,7 @@
 #include "game/adventure/commands.h"
 #include "game/adventure/page_cmds.h"
 #include "game/adventure/load_cmds.h"
+#include "game/adventure/ime_fields.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/system_cmds.h"
 #include "game/simulation/commands.h"
@@ -27,5 +28,6 @@ int APPassembleCommands() {
          SCRinstallHandlers(SystemCommandRows, SystemCommandRowCount) +
          SCRinstallHandlers(CellMenuCommandRows, CellMenuCommandRowCount) +
          SCRinstallHandlers(LoadCommandRows, LoadCommandRowCount) +
+         SCRinstallHandlers(ImeCommandRows, ImeCommandRowCount) +
          SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount);
 }

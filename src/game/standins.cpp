@@ -6,7 +6,6 @@
 #include "game/adventure/menu_input.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/syscmd.h"
-#include "game/simulation/calendar_cells.h"
 #include "shared/calllog.h"
 
 // ---- play modes ----
@@ -33,6 +32,4 @@ void MENUupdate() { CALLrecord("MENUupdate"); }
 // ---- control menus' input copy (its owner is the control menus) ----
 uint32_t MenuInputState[5];
 
-// ---- the calendar view ----
-CalendarCellTable CalendarCells;
 

@@ -5,6 +5,7 @@
 
 #include "game/adventure/menu_state.h"
 #include "game/adventure/snapshot_block.h"
+#include "game/simulation/calendar_view.h"
 #include "game/simulation/event_schedule.h"
 #include "platform/display/surfaces.h"
 #include "scene/effects/snapshots.h"
@@ -103,5 +104,8 @@ const char* SAVcheckBlock(const uint8_t* b) {
   EventSchedule events;
   std::memcpy(&events, b + SnapshotEventsAt, sizeof events);
   if (const char* why = EVTcheckSchedule(events)) return why;
+  static CalendarCellTable calendar;
+  std::memcpy(&calendar, b + SnapshotCalendarAt, sizeof calendar);
+  if (const char* why = EVTcheckCalendarCells(calendar)) return why;
   return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "game/simulation/calendar_view.h"
 #include "game/simulation/commands.h"
 #include "game/simulation/events.h"
 #include "script/vm/random.h"
@@ -13,10 +14,6 @@
 #include "shared/sjis.h"
 
 namespace {
-
-// The calendar view's sub-codes: pending until the view lands, they only
-// consume their arguments.
-constexpr int32_t ViewCodes[] = {0xf0, 0xf1, 0xf2, 0xf8};
 
 ArgFrame* ints(ArgFrame* frame, int32_t* v, int n) {
   for (int k = 0; k < n; ++k) frame = SCRgetInt(frame, &v[k]);
@@ -394,9 +391,23 @@ void EXEEvtCtrl(ArgFrame* frame) {
       else if (PlanDay* target = dateTarget(static_cast<uint32_t>(v[1])); target && v[0] >= 0)
         writeFields(*target, v[0], static_cast<uint32_t>(v[1]));
       break;
-    default:
-      if (std::find(std::begin(ViewCodes), std::end(ViewCodes), code) != std::end(ViewCodes)) frame->cursor = frame->count;
+    case 0xf0: EVTbuildView(); break;
+    case 0xf1:
+      frame = ints(frame, v, 5);
+      EVTstepView(v[0], v[4]);
       break;
+    case 0xf2:
+      frame = ints(frame, v, 6);
+      EVTtrackMouse(v);
+      break;
+    case 0xf8:
+      v[2] = v[3] = 0;
+      frame = ints(frame, v, 4);
+      EVTrankValues(v[0], v[1], v[2], static_cast<uint32_t>(v[3]));
+      break;
+    default: break;
   }
+  // The view's sub-codes take what they are given beyond their own.
+  if (code >= 0xf0 && code <= 0xf8) frame->cursor = frame->count;
   ArgCursor = frame->cursor;
 }

@@ -5,6 +5,7 @@
 #include "platform/host/host.h"
 #include "platform/host/input_msgs.h"
 #include "platform/host/sdl_backend.h"
+#include "shared/calllog.h"
 
 namespace {
 
@@ -54,6 +55,19 @@ void HOSTsetTextInput(bool on) {
     return;
   }
   if (on) SDL_StartTextInput(); else SDL_StopTextInput();
+}
+
+void HOSTsetTextInputRect(int x, int y, int w, int h) {
+  CALLrecord("HOSTsetTextInputRect(%d,%d,%d,%d)", x, y, w, h);
+  SDL_Window* win = sdlWindow();
+  if (!win) return;
+  int wx = x, wy = y, wx2 = x + w, wy2 = y + h;
+  if (SDL_Renderer* r = SDL_GetRenderer(win)) {
+    SDL_RenderLogicalToWindow(r, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+    SDL_RenderLogicalToWindow(r, static_cast<float>(x + w), static_cast<float>(y + h), &wx2, &wy2);
+  }
+  SDL_Rect rect{wx, wy, wx2 > wx ? wx2 - wx : 1, wy2 > wy ? wy2 - wy : 1};
+  SDL_SetTextInputRect(&rect);
 }
 
 bool HOSTtextInputOn() { return HOSTisHeadless() ? headlessTextInput : SDL_IsTextInputActive() == SDL_TRUE; }

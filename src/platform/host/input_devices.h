@@ -15,6 +15,9 @@ void HOSTwarpPointer(int x, int y);
 // Text input (input-method compositions and results) on or off.
 void HOSTsetTextInput(bool on);
 bool HOSTtextInputOn();
+// Where the input method's candidate list opens: a rectangle in logical
+// client coordinates. Headless, it is only recorded.
+void HOSTsetTextInputRect(int x, int y, int w, int h);
 
 struct HostJoystick {
   int32_t id = -1;           // the device's id in its events

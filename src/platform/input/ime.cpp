@@ -18,9 +18,18 @@
 
 ImeSettingsRec ImeSettings = {-1, -1, -1, 32};
 int32_t ImeEventFlag;
+int32_t ImeFieldRedraw, ImeFieldRefresh;
 ImeStateRec ImeState;
 
 namespace {
+
+// A change of the composition or of the input method's windows: every
+// consumer gets its own request.
+void requestRedraw() {
+  ImeState.redrawRequest = 1;
+  ImeEventFlag = 1;
+  ImeFieldRedraw = ImeFieldRefresh = 1;
+}
 
 // The input method as the system would hold it: what the state routines set
 // and the queries read back.
@@ -57,8 +66,7 @@ void applyTextInput() {
   // The input method drops a composition in progress when input stops.
   if (!on && ImeState.compStrLen > 0) {
     clearComposition();
-    ImeState.redrawRequest = 1;
-    ImeEventFlag = 1;
+    requestRedraw();
   }
 }
 
@@ -303,8 +311,7 @@ int IMEonNotify(uint64_t wParam, int64_t) {
     case 4:   // IMN_CLOSECANDIDATE
     case 5:   // IMN_OPENCANDIDATE
     case 13:  // IMN_GUIDELINE
-      ImeState.redrawRequest = 1;
-      ImeEventFlag = 1;
+      requestRedraw();
       return 1;
     default: return 0;
   }
@@ -337,10 +344,7 @@ int IMEonComposition(uint64_t wParam, int64_t lParam) {
     }
     s.segmentMask |= 0x80;
   }
-  if (s.segmentMask != 0 || lParam == 0) {
-    s.redrawRequest = 1;
-    ImeEventFlag = 1;
-  }
+  if (s.segmentMask != 0 || lParam == 0) requestRedraw();
   return 0;
 }
 

@@ -17,6 +17,9 @@ struct ImeSettingsRec {
 extern ImeSettingsRec ImeSettings;
 // Set by a composition's messages; the frame runner then clears the input edges.
 extern int32_t ImeEventFlag;
+// Set with ImeEventFlag, each for its own consumer: the text-input fields'
+// redraw and their one-frame key block. Only the fields clear them.
+extern int32_t ImeFieldRedraw, ImeFieldRefresh;
 
 inline constexpr int ImeBufferSize = 4096;
 inline constexpr int ImeSegmentCount = 7;
