@@ -12,13 +12,6 @@
 
 // ---- pages and play modes ----
 int32_t PageEndBreak;
-// Pending until the play-mode commands land; records what the input update asks.
-void PAGEsetPlayMode(uint32_t bits, int op) {
-  CALLrecord("PAGEsetPlayMode(0x%X,%d)", bits, op);
-  if (op == 1) PlayModeFlags |= bits;
-  else if (op == 2) PlayModeFlags &= ~bits;
-  else PlayModeFlags = bits;
-}
 
 // ---- system commands and menus ----
 int32_t ExitVoiceCode;

@@ -223,6 +223,17 @@ void FILEnoteCreated(const std::string& folder, const std::string& leaf) {
   it->second.mtime = st.st_mtim;
 }
 
+void FILEnoteRemoved(const std::string& folder, const std::string& leaf) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return;
+  std::lock_guard<std::mutex> g(indexLock);
+  auto it = folders.find(folder);
+  if (it == folders.end()) return;
+  auto names = it->second.byFold.find(fold(leaf));
+  if (names != it->second.byFold.end()) std::erase(names->second, leaf);
+  it->second.mtime = st.st_mtim;
+}
+
 void FILEforgetFolders() {
   std::lock_guard<std::mutex> g(indexLock);
   folders.clear();
