@@ -54,13 +54,7 @@ int patchFile(int32_t slot, const RegisterPatch* patches, int count) {
   // The save keeps its time; the time table is not the file's to change.
   uint16_t f[6];
   SAVslotFileTime(image.get(), f);
-  SysTime time{};
-  time.year = f[0];
-  time.month = f[1];
-  time.day = f[2];
-  time.hour = f[3];
-  time.minute = f[4];
-  time.second = f[5];
+  const SysTime time = {f[0], f[1], 0, f[2], f[3], f[4], f[5], 0};
   char path[SavePathSize];
   uint8_t magic[8];
   SAVmakePath(path, magic, slot, 1);
