@@ -7,6 +7,7 @@
 #include "game/adventure/page_cmds.h"
 #include "game/adventure/load_cmds.h"
 #include "game/adventure/ime_fields.h"
+#include "game/adventure/play_cmds.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/system_cmds.h"
 #include "game/simulation/commands.h"
@@ -29,5 +30,6 @@ int APPassembleCommands() {
          SCRinstallHandlers(CellMenuCommandRows, CellMenuCommandRowCount) +
          SCRinstallHandlers(LoadCommandRows, LoadCommandRowCount) +
          SCRinstallHandlers(ImeCommandRows, ImeCommandRowCount) +
+         SCRinstallHandlers(PlayCommandRows, PlayCommandRowCount) +
          SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount);
 }

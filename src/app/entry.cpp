@@ -11,6 +11,7 @@
 #include "shared/debuglog.h"
 #include "shared/environment.h"
 #include "shared/pacing.h"
+#include "shared/play_mode.h"
 #include "app/hooks.h"
 #include "app/runner.h"
 #include "app/window.h"
@@ -170,6 +171,8 @@ int WinMain(const EntryOptions& options) {
   UseKeyboard = UseMouse = UseJoysticks = 1;
   RegisterFile[11] = 0;
   GlobalSaveEnabled = 0;
+  // The skip and automatic keys are live from the start.
+  PlayModeFlags = 0x1000100;
 
   if (!WINcreateMain(nullptr, nullptr, 0)) {
     say("the window could not be made");

@@ -8,14 +8,6 @@
 #include "game/adventure/syscmd.h"
 #include "shared/calllog.h"
 
-// ---- play modes ----
-// Pending until the play-mode commands land; records what the input update asks.
-void PAGEsetPlayMode(uint32_t bits, int op) {
-  CALLrecord("PAGEsetPlayMode(0x%X,%d)", bits, op);
-  if (op == 1) PlayModeFlags |= bits;
-  else if (op == 2) PlayModeFlags &= ~bits;
-  else PlayModeFlags = bits;
-}
 
 // ---- system commands and menus ----
 int32_t ExitVoiceCode;

@@ -20,6 +20,7 @@
 #include "app/runner.h"
 #include "app/window.h"
 #include "scene/text/text_settings.h"
+#include "shared/play_mode.h"
 #include "shared/registers.h"
 #include "script/vm/vm.h"
 #include "platform/host/audio.h"
@@ -148,6 +149,7 @@ TEST_F(StartupTest, SavedSettingsAreTakenBeforeTheWindow) {
   EXPECT_EQ(TextSmoothOff, 0);
   EXPECT_EQ(RegisterFile[8], 0);
   EXPECT_EQ(GlobalSaveEnabled, 0);
+  EXPECT_EQ(PlayModeFlags, 0x1000100u);  // the skip and automatic keys are live
   EXPECT_EQ(std::string(WritableFolder), "Q:\\GAME");
   EXPECT_EQ(std::string(CurrentFolder), "Q:\\GAME");
   EXPECT_EQ(AltFolder[0], 0);

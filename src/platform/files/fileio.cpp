@@ -543,6 +543,16 @@ int FILErename(const char* from, const char* to) {
   return 1;
 }
 
+int FILEdelete(const char* name) {
+  std::string target;
+  if (!name || FILEhostPath(name, HostPathWrite | HostPathReplace, &target) != HostPathFound || isFolder(target))
+    return 0;
+  if (unlink(target.c_str()) != 0) return 0;
+  const size_t slash = target.rfind('/');
+  FILEnoteRemoved(target.substr(0, slash), target.substr(slash + 1));
+  return 1;
+}
+
 void* MEMrealloc(void*, uint32_t flags, void* block, uint32_t oldSize, uint32_t newSize) {
   if (flags & 0x10) {
     // In place only: within what the allocator already gave the block.

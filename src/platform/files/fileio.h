@@ -53,6 +53,8 @@ void FILEfree(void* block);
 int FILEsave(const char* name, const void* data, uint32_t size);
 // Renames a disk file of the writable folder (replacing `to`); 1 or 0.
 int FILErename(const char* from, const char* to);
+// Deletes a disk file of the writable folder; 1 or 0.
+int FILEdelete(const char* name);
 void* MEMrealloc(void* heap, uint32_t flags, void* block, uint32_t oldSize, uint32_t newSize);
 
 // Opens a disk file (no archives) relative to CurrentFolder, then AltFolder

@@ -213,14 +213,32 @@ HostPathResult FILEhostPath(const char* name, int use, std::string* out, const c
   return walkInside(HostGameFolder, parts, use, out);
 }
 
-void FILEnoteCreated(const std::string& folder, const std::string& leaf) {
+namespace {
+
+// Applies the engine's own change to the cached listing of a folder, if it
+// has one, and takes the folder's new time so the listing stays.
+template <class Change>
+void noteChange(const std::string& folder, Change change) {
   struct stat st;
   if (stat(folder.c_str(), &st) != 0) return;
   std::lock_guard<std::mutex> g(indexLock);
   auto it = folders.find(folder);
   if (it == folders.end()) return;
-  addName(it->second, leaf);
+  change(it->second);
   it->second.mtime = st.st_mtim;
+}
+
+}  // namespace
+
+void FILEnoteCreated(const std::string& folder, const std::string& leaf) {
+  noteChange(folder, [&](FolderIndex& idx) { addName(idx, leaf); });
+}
+
+void FILEnoteRemoved(const std::string& folder, const std::string& leaf) {
+  noteChange(folder, [&](FolderIndex& idx) {
+    auto names = idx.byFold.find(fold(leaf));
+    if (names != idx.byFold.end()) std::erase(names->second, leaf);
+  });
 }
 
 void FILEforgetFolders() {

@@ -28,6 +28,8 @@ HostPathResult FILEhostPath(const char* name, int use, std::string* out, const c
 // Tells the folder index that the engine created or renamed `leaf` in the
 // host folder `folder`, so lookups see it at once.
 void FILEnoteCreated(const std::string& folder, const std::string& leaf);
+// Tells the folder index that the engine deleted `leaf` from `folder`.
+void FILEnoteRemoved(const std::string& folder, const std::string& leaf);
 // Drops every cached folder listing (tests that swap the game folder).
 void FILEforgetFolders();
 // True while the writable folder is the separate "Q:\USER".

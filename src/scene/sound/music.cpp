@@ -16,6 +16,15 @@
 MusicStateRec MusicState;
 MusicLinkRecord MusicLink;
 
+int SNDmusicFileEntry() {
+  const char* path = MusicState.path;
+  const char* ext = SNDextensionOf(path);
+  const size_t n = ext ? static_cast<size_t>(ext - 1 - path) : std::strlen(path);
+  for (int e = 0; e < ScenarioFileCount; ++e)
+    if (ScenarioFileIds[e] != 0 && SNDsameText(ScenarioFileNames[e], path, n)) return e;
+  return -1;
+}
+
 namespace {
 
 enum class MusicOp { Load, PlayLoaded, Play };
@@ -41,21 +50,16 @@ bool isCurrent(const char* path, int32_t format) {
   return MusicState.format == format && SNDsameText(MusicState.path, path, SoundPathBytes);
 }
 
-// Ties the music to the first registered file whose name begins with the
-// path up to its extension's dot.
 void link(MusicOp op, int32_t f, const ChannelReplayRecord& r) {
-  const char* path = MusicState.path;
-  const char* ext = SNDextensionOf(path);
-  const size_t n = ext ? static_cast<size_t>(ext - 1 - path) : std::strlen(path);
-  for (int e = 0; e < ScenarioFileCount; ++e) {
-    if (ScenarioFileIds[e] == 0 || !SNDsameText(ScenarioFileNames[e], path, n)) continue;
-    MusicLink.fileId = static_cast<int32_t>(ScenarioFileIds[e]);
-    MusicLink.format = f;
-    if (op == MusicOp::Load) MusicLink.replay.channel = r.channel;
-    else MusicLink.replay = r;
+  const int e = SNDmusicFileEntry();
+  if (e < 0) {
+    MusicLink = {};
     return;
   }
-  MusicLink = {};
+  MusicLink.fileId = static_cast<int32_t>(ScenarioFileIds[e]);
+  MusicLink.format = f;
+  if (op == MusicOp::Load) MusicLink.replay.channel = r.channel;
+  else MusicLink.replay = r;
 }
 
 int32_t runMusic(MusicOp op, const char* name, int ch, int loopStart, int loopEnd, int left, int right) {

@@ -30,6 +30,9 @@ struct MusicStateRec {
 };
 extern MusicStateRec MusicState;
 
+// The first registered file (nonzero id) whose name begins with the music's
+// path up to its extension's dot, without regard to case; -1 when none.
+int SNDmusicFileEntry();
 // The channel the current music plays on, or -1 when no music is current.
 int SNDmusicChannel();
 // Loads, plays what was loaded, or loads and plays (without restarting the

@@ -269,6 +269,33 @@ TEST_F(FileIoTest, OverlayTakesWritesAndShadowsReads) {
   EXPECT_EQ(load("Q:\\USER\\direct.dat"), "d");
 }
 
+TEST_F(FileIoTest, DeletesOnlyFilesOfTheWritableFolder) {
+  put("Save/a.dat", "a");
+  put("Save/B.dat", "b");
+  put("Save/sub/c.dat", "c");
+  EXPECT_EQ(load("save\\b.DAT"), "b");  // the folder index knows B.dat
+  struct Case {
+    const char* name;
+    int result;
+  } cases[] = {
+      {"Save\\a.dat", 1},      {"Save\\a.dat", 0},       {"save\\b.dat", 1},   {"Save\\sub", 0},
+      {"Save\\none.dat", 0},   {"..\\outside.dat", 0},   {"Q:\\GAME", 0},      {"C:\\x.dat", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FILEdelete(c.name), c.result) << c.name;
+  EXPECT_FALSE(std::filesystem::exists(host("Save/a.dat")));
+  EXPECT_FALSE(std::filesystem::exists(host("Save/B.dat")));
+  EXPECT_EQ(load("save\\b.DAT"), "<32>");
+  EXPECT_TRUE(std::filesystem::exists(host("Save/sub/c.dat")));
+  // Under the overlay the user's copy goes and the game's stays.
+  TempDir user;
+  HostUserFolder = user.str() + "/data";
+  std::strcpy(WritableFolder, "Q:\\USER");
+  ASSERT_EQ(FILEsave("Save\\sub\\c.dat", "u", 1), 1);
+  EXPECT_EQ(FILEdelete("Save\\sub\\c.dat"), 1);
+  EXPECT_EQ(FILEdelete("Save\\sub\\c.dat"), 0);
+  EXPECT_EQ(load("Save\\sub\\c.dat"), "c");
+}
+
 TEST_F(FileIoTest, ThreadsSeeTheirOwnOpenFlags) {
   FpkWriter().add("s.dat", hundred(), true).write(host("s.fpk"));
   put("d.dat", hundred());

@@ -24,6 +24,7 @@ struct Row {
   int32_t lock;
   uint32_t H, R, A;
   std::vector<std::string> calls;
+  uint32_t after;  // PlayModeFlags once the calls are made (bit 3 goes: keys 6 and 8 are never down)
   uint32_t keyIndex = 0, keyValue = 0;  // an extra MsgKeyCodes entry for the row
 };
 
@@ -33,39 +34,39 @@ const std::string M200000 = "PAGEsetPlayMode(0x200000,2)";
 
 TEST_F(SkipAutoKeys, RulesInOrder) {
   const std::vector<Row> rows = {
-      {"1 held skip goes on", 0x400, 0xCF, true, 0, 0, 0, 0x1, {"PAGEsetPlayMode(0x1000,1)"}},
-      {"1 needs S 8", 0x400, 0xC7, true, 0, 0, 0, 0x1, {}},
-      {"1 locked by register 150", 0x400, 0xCF, true, 1, 0, 0, 0x1, {}},
-      {"1 not while flag 8", 0x408, 0xCF, true, 0, 0, 0, 0x1, {}},
-      {"1 not when a toggle key is in play", 0x500, 0xCF, true, 0, 0x8000, 0, 0x1, {}},
+      {"1 held skip goes on", 0x400, 0xCF, true, 0, 0, 0, 0x1, {"PAGEsetPlayMode(0x1000,1)"}, 0x1C00},
+      {"1 needs S 8", 0x400, 0xC7, true, 0, 0, 0, 0x1, {}, 0x400},
+      {"1 locked by register 150", 0x400, 0xCF, true, 1, 0, 0, 0x1, {}, 0x400},
+      {"1 not while flag 8", 0x408, 0xCF, true, 0, 0, 0, 0x1, {}, 0x400},
+      {"1 not when a toggle key is in play", 0x500, 0xCF, true, 0, 0x8000, 0, 0x1, {}, 0x500},
       {"1 not when the auto key is in play (7 acts)", 0x5000400, 0xCF, true, 0, 0, 0x2000, 0x1,
-       {"PAGEsetPlayMode(0x10000000,1)"}},
+       {"PAGEsetPlayMode(0x10000000,1)"}, 0x1D000C00},
       {"1 the auto key blocks only while quiet", 0x5000400, 0xCF, false, 0, 0, 0x2000, 0x1,
-       {"PAGEsetPlayMode(0x1000,1)"}},
+       {"PAGEsetPlayMode(0x1000,1)"}, 0xD001C00},
       {"2 start holding skip", 0x100, 0xCF, true, 0, 0x400000, 0, 0,
-       {C4000000, M60000, M200000, "PAGEsetPlayMode(0x4,1)", "PAGEsetPlayMode(0x400,1)"}},
-      {"2 not while the cursor hides", 0x100, 0xCF, false, 0, 0x400000, 0, 0, {}},
-      {"2 not while replaying (0x200)", 0x300, 0xCF, true, 0, 0x400000, 0, 0, {}},
-      {"3 stop holding skip", 0x104, 0xCF, true, 0, 0, 0, 0, {"PAGEsetPlayMode(0x4,2)", "PAGEsetPlayMode(0x1000,1)"}},
-      {"3 key still held", 0x104, 0xCF, true, 0, 0x400000, 0, 0, {}},
+       {C4000000, M60000, M200000, "PAGEsetPlayMode(0x4,1)", "PAGEsetPlayMode(0x400,1)"}, 0xD04},
+      {"2 not while the cursor hides", 0x100, 0xCF, false, 0, 0x400000, 0, 0, {}, 0x100},
+      {"2 not while replaying (0x200)", 0x300, 0xCF, true, 0, 0x400000, 0, 0, {}, 0x300},
+      {"3 stop holding skip", 0x104, 0xCF, true, 0, 0, 0, 0, {"PAGEsetPlayMode(0x4,2)", "PAGEsetPlayMode(0x1000,1)"}, 0x1100},
+      {"3 key still held", 0x104, 0xCF, true, 0, 0x400000, 0, 0, {}, 0x104},
       {"4 toggle skip", 0x100, 0xCF, true, 0, 0, 0x8000, 0,
-       {C4000000, M60000, M200000, "PAGEsetPlayMode(0x400,1)"}},
-      {"4 not when skip is on", 0x500, 0xCF, true, 0, 0, 0x8000, 0, {}},
+       {C4000000, M60000, M200000, "PAGEsetPlayMode(0x400,1)"}, 0xD00},
+      {"4 not when skip is on", 0x500, 0xCF, true, 0, 0, 0x8000, 0, {}, 0x500},
       {"5 second toggle key", 0x100, 0xCF, true, 0, 0, 0x10, 0,
-       {C4000000, "PAGEsetPlayMode(0x20000,1)", "PAGEsetPlayMode(0x40000,2)", M200000, "PAGEsetPlayMode(0x400,1)"},
+       {C4000000, "PAGEsetPlayMode(0x20000,1)", "PAGEsetPlayMode(0x40000,2)", M200000, "PAGEsetPlayMode(0x400,1)"}, 0x20D00,
        6, 0x10},
       {"6 third toggle key", 0x100, 0xCF, true, 0, 0, 0x20, 0,
-       {C4000000, "PAGEsetPlayMode(0x20000,2)", "PAGEsetPlayMode(0x40000,1)", M200000, "PAGEsetPlayMode(0x400,1)"},
+       {C4000000, "PAGEsetPlayMode(0x20000,2)", "PAGEsetPlayMode(0x40000,1)", M200000, "PAGEsetPlayMode(0x400,1)"}, 0x40D00,
        8, 0x20},
-      {"7 key 12 in auto mode", 0x4000000, 0xCF, true, 0, 0, 0, 0x1, {"PAGEsetPlayMode(0x10000000,1)"}},
-      {"7 locked", 0x4000000, 0xCF, true, 5, 0, 0, 0x1, {}},
-      {"7 not while holding skip", 0x4000004, 0xCF, true, 0, 0, 0, 0x1, {}},
-      {"8 auto key on", 0x1000000, 0xCF, true, 0, 0, 0x2000, 0, {"PAGEsetPlayMode(0x4000000,1)"}},
+      {"7 key 12 in auto mode", 0x4000000, 0xCF, true, 0, 0, 0, 0x1, {"PAGEsetPlayMode(0x10000000,1)"}, 0x1C000000},
+      {"7 locked", 0x4000000, 0xCF, true, 5, 0, 0, 0x1, {}, 0x4000000},
+      {"7 not while holding skip", 0x4000004, 0xCF, true, 0, 0, 0, 0x1, {}, 0x4000004},
+      {"8 auto key on", 0x1000000, 0xCF, true, 0, 0, 0x2000, 0, {"PAGEsetPlayMode(0x4000000,1)"}, 0xD000000},
       {"8 auto key ends a skip (0x800)", 0x1000800, 0xCF, true, 0, 0, 0x2000, 0,
-       {"PAGEsetPlayMode(0x400,2)", "PAGEsetPlayMode(0x800,2)"}},
-      {"8 needs S 0x40", 0x1000000, 0x8F, true, 0, 0, 0x2000, 0, {}},
+       {"PAGEsetPlayMode(0x400,2)", "PAGEsetPlayMode(0x800,2)"}, 0x1000000},
+      {"8 needs S 0x40", 0x1000000, 0x8F, true, 0, 0, 0x2000, 0, {}, 0x1000000},
       {"first rule that acts ends the list", 0x1000100, 0xCF, true, 0, 0x400000, 0x2000, 0,
-       {C4000000, M60000, M200000, "PAGEsetPlayMode(0x4,1)", "PAGEsetPlayMode(0x400,1)"}},
+       {C4000000, M60000, M200000, "PAGEsetPlayMode(0x4,1)", "PAGEsetPlayMode(0x400,1)"}, 0x1000D04},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -80,6 +81,7 @@ TEST_F(SkipAutoKeys, RulesInOrder) {
     CALLentries().clear();
     INPskipAndAutoKeys(r.A);
     EXPECT_EQ(TESTcallsMatching({"PAGEsetPlayMode"}), r.calls);
+    EXPECT_EQ(PlayModeFlags, r.after) << std::hex << PlayModeFlags;
   }
   RegisterFile[150] = 0;
 }
