@@ -3,6 +3,7 @@
 // handlers; the modules above it hand theirs over by command name.
 #include "app/hooks.h"
 #include "game/adventure/commands.h"
+#include "game/adventure/excmd.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/system_cmds.h"
 #include "game/simulation/commands.h"
@@ -19,5 +20,6 @@ int APPassembleCommands() {
          SCRinstallHandlers(AdventureCommandRows, AdventureCommandRowCount) +
          SCRinstallHandlers(SoundCommandRows, SoundCommandRowCount) +
          SCRinstallHandlers(SystemCommandRows, SystemCommandRowCount) +
+         SCRinstallHandlers(MenuCommandRows, MenuCommandRowCount) +
          SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount);
 }

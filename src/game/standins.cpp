@@ -20,16 +20,7 @@ void PAGEsetPlayMode(uint32_t bits, int op) {
   else PlayModeFlags = bits;
 }
 
-// ---- system commands and menus ----
-int32_t ExitVoiceCode;
-uint32_t SYSupdateExCmd() {
-  CALLrecord("SYSupdateExCmd");
-  return static_cast<uint32_t>(CALLresult("SYSupdateExCmd", 0));
-}
-int32_t SYSexCmd(int op, int group, int entry, int32_t* word) {
-  CALLrecord("SYSexCmd(%d,%d,%d,0x%X)", op, group, entry, word ? static_cast<unsigned>(*word) : 0u);
-  return op == 2 ? CALLresult("SYSexCmd.word", 0) : 1;
-}
+// ---- control menus ----
 void MENUupdate() { CALLrecord("MENUupdate"); }
 
 // ---- control menus' input copy (its owner is the control menus) ----

@@ -9,6 +9,7 @@
 #include "app/window.h"
 #include "game/adventure/config.h"
 #include "game/adventure/cursor.h"
+#include "game/adventure/excmd.h"
 #include "game/adventure/file_registry.h"
 #include "game/adventure/globaldata.h"
 #include "game/adventure/keep_lists.h"
@@ -74,6 +75,9 @@ void resetApp() {
   static const auto defaultNames = std::to_array(SaveNameSets);
   std::copy(defaultNames.begin(), defaultNames.end(), SaveNameSets);
   MenuState = {};
+  std::memset(ExCmdTable, 0, sizeof ExCmdTable);
+  ExCmdQueue = {};
+  std::memset(ExCmdMoviesSuspended, 0, sizeof ExCmdMoviesSuspended);
   CalendarCells = {};
   APPinstallHooks();
 }
