@@ -3,10 +3,8 @@
 // deletes its block here when it lands.
 #include <cstring>
 
-#include "game/adventure/menu_input.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/menu_state.h"
-#include "game/adventure/syscmd.h"
 #include "game/simulation/calendar_cells.h"
 #include "shared/calllog.h"
 
@@ -19,12 +17,6 @@ void PAGEsetPlayMode(uint32_t bits, int op) {
   else if (op == 2) PlayModeFlags &= ~bits;
   else PlayModeFlags = bits;
 }
-
-// ---- control menus ----
-void MENUupdate() { CALLrecord("MENUupdate"); }
-
-// ---- control menus' input copy (its owner is the control menus) ----
-uint32_t MenuInputState[5];
 
 // ---- cell menus ----
 MenuStateRecord MenuState;

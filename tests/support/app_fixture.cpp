@@ -8,11 +8,13 @@
 #include "app/runner.h"
 #include "app/window.h"
 #include "game/adventure/config.h"
+#include "game/adventure/control_menu.h"
 #include "game/adventure/cursor.h"
 #include "game/adventure/excmd.h"
 #include "game/adventure/file_registry.h"
 #include "game/adventure/globaldata.h"
 #include "game/adventure/keep_lists.h"
+#include "game/adventure/menu_input.h"
 #include "game/adventure/menu_state.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/save_names.h"
@@ -78,6 +80,13 @@ void resetApp() {
   std::memset(ExCmdTable, 0, sizeof ExCmdTable);
   ExCmdQueue = {};
   std::memset(ExCmdMoviesSuspended, 0, sizeof ExCmdMoviesSuspended);
+  std::memset(ControlMenuTable, 0, sizeof ControlMenuTable);
+  MenuPointerMode = MenuInputFrozen = 0;
+  MenuPointerMotion = {};
+  std::memset(MenuInputGenerators, 0, sizeof MenuInputGenerators);
+  std::memset(MenuGeneratorKeys, 0, sizeof MenuGeneratorKeys);
+  MenuGeneratorMask = 0;
+  std::memset(MenuInputState, 0, sizeof MenuInputState);
   CalendarCells = {};
   APPinstallHooks();
 }

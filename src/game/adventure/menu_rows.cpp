@@ -4,5 +4,6 @@
 
 const CommandHandlerRow MenuCommandRows[] = {
     {"ExCmdCtrl", EXEExCmdCtrl},
+    {"MenuCtrl", EXEMenuCtrl},
 };
 const int MenuCommandRowCount = static_cast<int>(sizeof MenuCommandRows / sizeof MenuCommandRows[0]);
