@@ -372,6 +372,74 @@ TEST_F(MenuUpdateTest, HideShowAndTheShowStack) {
   EXPECT_EQ(item(0, 0)[92], 5);
 }
 
+TEST_F(MenuUpdateTest, ItemEventsByCode) {
+  struct Case {
+    const char* what;
+    int32_t event;
+    std::vector<int32_t> params;
+    int32_t result, used;
+    int word;            // the item word that changes, 0 none
+    int32_t before, after;
+    uint32_t stateBits;  // state bits raised
+    const char* sound;
+  };
+  const Case cases[] = {
+      {"confirm", 1, {}, 1, 0, 0, 0, 0, 1, "o"},
+      {"cancel", 2, {}, 1, 0, 0, 0, 0, 2, "c"},
+      {"nothing, known", 0x0F, {}, 1, 0, 0, 0, 0, 0, ""},
+      {"channel 1 down", 0x11, {3}, 1, 1, 85, 5, 4, 4, ""},
+      {"channel 1 down at the limit", 0x11, {5}, 1, 1, 85, 5, 5, 0, ""},
+      {"channel 1 up at the limit", 0x12, {10}, 1, 1, 85, 10, 10, 0, ""},
+      {"channel 4 up", 0x42, {10}, 1, 1, 88, 3, 4, 4, ""},
+      {"second set, channel 1 down", 0x13, {0}, 1, 1, 80, 2, 1, 8, ""},
+      {"second set, channel 4 up", 0x44, {9}, 1, 1, 83, 2, 3, 8, ""},
+      {"only the low byte counts", 0x1244, {9}, 1, 1, 83, 2, 3, 8, ""},
+      {"channel 5: unknown", 0x51, {9}, 0, 0, 0, 0, 0, 0, ""},
+      {"unknown", 0x77, {9}, 0, 0, 0, 0, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    defineMenu(0);
+    defineItem(0, 0, 2, (1u << 16) | (1u << 17), 0);
+    if (c.word) item(0, 0)[c.word] = c.before;
+    sounds();
+    int used = 0;
+    EXPECT_EQ(MENUitemEvent(0, 0, c.event, c.params.data(), static_cast<int>(c.params.size()), &used), c.result)
+        << c.what;
+    EXPECT_EQ(used, c.used) << c.what;
+    if (c.word) {
+      EXPECT_EQ(item(0, 0)[c.word], c.after) << c.what;
+    }
+    EXPECT_EQ(state(0, 0), c.stateBits) << c.what;
+    EXPECT_EQ(sounds(), c.sound) << c.what;
+  }
+  // Registers: down while above, up while below, set; outside the file nothing.
+  struct Reg {
+    int32_t event, start, limit, after;
+  };
+  for (const Reg& g : {Reg{0xF1, 5, 3, 4}, Reg{0xF1, 3, 3, 3}, Reg{0xF2, 5, 9, 6}, Reg{0xF2, 9, 9, 9}, Reg{0xF3, 5, -8, -8}}) {
+    RegisterFile[300] = g.start;
+    const int32_t p[2] = {300, g.limit};
+    int used = 0;
+    EXPECT_EQ(MENUitemEvent(0, 0, g.event, p, 2, &used), 1);
+    EXPECT_EQ(used, 2);
+    EXPECT_EQ(RegisterFile[300], g.after) << g.event << " " << g.start;
+    const int32_t outside[2] = {5000, 1};
+    EXPECT_EQ(MENUitemEvent(0, 0, g.event, outside, 2, &used), 1);
+  }
+  // The sound switches of a linked source.
+  defineItem(0, 1, 2, 1u << 27, 0);
+  item(0, 1)[ItemLinkWord] = 0;
+  defineItem(0, 2, 2, (1u << 27) | (1u << 16), 0);
+  item(0, 2)[ItemLinkWord] = 3;
+  int used = 0;
+  MENUitemEvent(0, 1, 1, nullptr, 0, &used);
+  EXPECT_EQ(sounds(), "o");
+  MENUitemEvent(0, 2, 1, nullptr, 0, &used);
+  EXPECT_EQ(sounds(), "");
+  EXPECT_EQ(MENUitemEvent(0, 64, 1, nullptr, 0, &used), 0);
+  EXPECT_EQ(MENUitemEvent(64, 0, 1, nullptr, 0, &used), 0);
+}
+
 TEST_F(MenuUpdateTest, NavigationMovesToTheNextCandidate) {
   // Items on a grid: group, x (77), y (78); cells at (100 x, 100 y), 40 x 20.
   struct Place {
