@@ -171,6 +171,7 @@ void closeFrom(int g) {
 }
 
 void drain() {
+  if (ExCmdQueue.count > ExCmdQueueSize) ExCmdQueue.count = 0;  // not a count these operations made
   while (ExCmdQueue.count > 0) {
     const int32_t word = ExCmdQueue.words[0];
     const int code = word & 0xFF, g = (word >> 8) & 0xFF;
