@@ -340,6 +340,7 @@ TEST_F(SystemWindowTest, KeysConfirmCancelAndMoveThePointer) {
     std::vector<int32_t> queue;  // what the frame queued
     const char* sound;
     std::string calls;  // the voice and the pointer move
+    bool overlap = false;  // button 1 lies over button 0
   };
   const uint32_t press = ExCmdKeysOnPress, ok = ExCmdSoundOk, cancel = ExCmdSoundCancel;
   const Case cases[] = {
@@ -349,6 +350,7 @@ TEST_F(SystemWindowTest, KeysConfirmCancelAndMoveThePointer) {
       {"confirm with nothing hovered cancels nothing", ok, 0, 0, 0x10, 0, {}, "", ""},
       {"cancel", cancel, 440, 0, 0x20, 0, {0x100}, "c", "SNDplaySysVoice(7,5,0)"},
       {"confirm before cancel", ok | cancel, 350, 0, 0x30, 0, {0x110}, "o", "SNDplaySysVoice(7,7,1)"},
+      {"confirm by the lowest of two hovered", 0, 350, 0, 0x10, 0, {0x110}, "", "SNDplaySysVoice(7,7,1)", true},
       {"right from 0", 0, 350, 0, 0, 1u << 1, {}, "", "INPwarpCursor(440,325)"},
       {"left from 0 wraps", 0, 350, 0, 0, 1u << 0, {}, "", "INPwarpCursor(440,325)"},
       {"wheel up from 1", 0, 440, 0, 0, 1u << 30, {}, "", "INPwarpCursor(350,325)"},
@@ -356,9 +358,11 @@ TEST_F(SystemWindowTest, KeysConfirmCancelAndMoveThePointer) {
   };
   for (const Case& c : cases) {
     defineWindow(1, Interactive | c.flags, 100);
+    if (c.overlap) ExCmdTable[1][64 + 64 + 7] = ExCmdTable[1][64 + 64 + 39] = -10;
     openNow({1});
     mouse(c.hoverX, 325);
     SYSupdateExCmd();  // the hover of this position
+    EXPECT_EQ(hoverOf(1), c.overlap ? 3u : c.hoverX == 350 ? 1u : c.hoverX == 440 ? 2u : 0u) << c.what;
     sounds();
     keys(c.pressed, c.released, c.repeat);
     CALLentries().clear();

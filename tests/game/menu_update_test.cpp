@@ -132,6 +132,11 @@ TEST_F(MenuUpdateTest, ItemResetHitValuesAndTheHitChain) {
   solidCell(12, 200, 100, 0xFF010203);
   defineItem(0, 0, 2, Interactive | (7u << 8) | (1u << 13), 10);
   defineItem(0, 1, 2, Interactive | (1u << 8), 11);
+  item(0, 1)[ItemKeySlotWord] = static_cast<int32_t>((1u << 24) | 0xF3);  // key 0 sets register 300 to 1
+  item(0, 1)[ItemKeySlotWord + 1] = 300;
+  item(0, 1)[ItemKeySlotWord + 2] = 1;
+  RegisterFile[300] = 0;
+  InputState.buttonsPressed = 1;
   defineItem(0, 2, 204, Interactive | (1u << 11), 12);  // hit-tested, never hovered
   defineItem(0, 3, 3, Interactive | (1u << 12), 12);    // a miss counts
   item(0, 0)[ItemStateWord] = static_cast<int32_t>(0xFu | (3u << 8) | MenuHidden | (3u << 24) | ItemHovered);
@@ -146,6 +151,7 @@ TEST_F(MenuUpdateTest, ItemResetHitValuesAndTheHitChain) {
   EXPECT_EQ(item(0, 1)[ItemHitWord], 0);  // not tested behind the chain
   EXPECT_EQ(item(0, 1)[85], -1);
   EXPECT_EQ(state(0, 1) & ItemHovered, 0u);
+  EXPECT_EQ(RegisterFile[300], 1);  // its key slots still fire
   EXPECT_EQ(item(0, 2)[ItemHitWord], 0);
   mouse(215, 107);
   MENUupdate();
