@@ -73,15 +73,7 @@ void makeCells() {
 
 void cleanUp() {
   for (int n = 0; n < MainTaskId; ++n) CELLdelete(n);
-  SYSexCmd(0, 0, 0, nullptr);
-  std::memset(ExCmdMoviesSuspended, 0, sizeof ExCmdMoviesSuspended);
-  std::memset(ControlMenuTable, 0, sizeof ControlMenuTable);
-  MenuPointerMode = MenuInputFrozen = 0;
-  MenuPointerMotion = {};
-  std::memset(MenuInputGenerators, 0, sizeof MenuInputGenerators);
-  std::memset(MenuGeneratorKeys, 0, sizeof MenuGeneratorKeys);
-  MenuGeneratorMask = 0;
-  std::memset(MenuInputState, 0, sizeof MenuInputState);
+  TESTresetMenus();
   MovieSuspendStack.depth = 0;
   CursorMode[2] = 0;
   CurHideState = 0;

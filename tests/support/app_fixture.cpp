@@ -31,6 +31,19 @@
 #include "support/scene_fixture.h"
 #include "support/script_image.h"
 
+void TESTresetMenus() {
+  std::memset(ExCmdTable, 0, sizeof ExCmdTable);
+  ExCmdQueue = {};
+  std::memset(ExCmdMoviesSuspended, 0, sizeof ExCmdMoviesSuspended);
+  std::memset(ControlMenuTable, 0, sizeof ControlMenuTable);
+  MenuPointerMode = MenuInputFrozen = 0;
+  MenuPointerMotion = {};
+  std::memset(MenuInputGenerators, 0, sizeof MenuInputGenerators);
+  std::memset(MenuGeneratorKeys, 0, sizeof MenuGeneratorKeys);
+  MenuGeneratorMask = 0;
+  std::memset(MenuInputState, 0, sizeof MenuInputState);
+}
+
 namespace {
 
 // The game systems, the scene, the runner and the window as at process
@@ -77,16 +90,7 @@ void resetApp() {
   static const auto defaultNames = std::to_array(SaveNameSets);
   std::copy(defaultNames.begin(), defaultNames.end(), SaveNameSets);
   MenuState = {};
-  std::memset(ExCmdTable, 0, sizeof ExCmdTable);
-  ExCmdQueue = {};
-  std::memset(ExCmdMoviesSuspended, 0, sizeof ExCmdMoviesSuspended);
-  std::memset(ControlMenuTable, 0, sizeof ControlMenuTable);
-  MenuPointerMode = MenuInputFrozen = 0;
-  MenuPointerMotion = {};
-  std::memset(MenuInputGenerators, 0, sizeof MenuInputGenerators);
-  std::memset(MenuGeneratorKeys, 0, sizeof MenuGeneratorKeys);
-  MenuGeneratorMask = 0;
-  std::memset(MenuInputState, 0, sizeof MenuInputState);
+  TESTresetMenus();
   CalendarCells = {};
   APPinstallHooks();
 }

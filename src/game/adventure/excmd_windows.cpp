@@ -71,6 +71,19 @@ void warpToCentre(const int32_t* b, int32_t x, int32_t y) {
   INPwarpCursor(ARIsub(ARIadd(x, b[5] / 2), b[7]), ARIsub(ARIadd(y, b[6] / 2), b[8]));
 }
 
+// Copies a look's source surface, rectangle and anchor into a cell; true
+// when one of them differed.
+bool takeLook(CellRecord* c, const int32_t* look) {
+  int32_t* fields[7] = {&c->srcSurface, &c->srcX, &c->srcY, &c->srcW, &c->srcH, &c->anchorX, &c->anchorY};
+  const int32_t want[7] = {look[0], look[3], look[4], look[5], look[6], look[7], look[8]};
+  bool differs = false;
+  for (int i = 0; i < 7; ++i) {
+    differs |= *fields[i] != want[i];
+    *fields[i] = want[i];
+  }
+  return differs;
+}
+
 // Makes a cell from a look: source, rectangle, anchor, mask effect or key.
 CellRecord* makeCell(const int32_t* look, int32_t x, int32_t y, int32_t z, int32_t order) {
   const int32_t n = look[2];
@@ -79,13 +92,7 @@ CellRecord* makeCell(const int32_t* look, int32_t x, int32_t y, int32_t z, int32
   if (!c) return nullptr;
   c->drawFlags = 0x7030301u;
   c->groupA = c->groupB = 0xFFFFFFFFu;
-  c->srcSurface = look[0];
-  c->srcX = look[3];
-  c->srcY = look[4];
-  c->srcW = look[5];
-  c->srcH = look[6];
-  c->anchorX = look[7];
-  c->anchorY = look[8];
+  takeLook(c, look);
   if (look[1] >= 0) {
     c->effectRecord = DRAWallocExtParams(n);
     c->effectKind = MaskEffectKind;
@@ -211,18 +218,7 @@ void drain() {
 
 // Gives a button cell a look, marking it changed only for a real change.
 void giveLook(CellRecord* c, const int32_t* look) {
-  const int32_t now[7] = {c->srcSurface, c->srcX, c->srcY, c->srcW, c->srcH, c->anchorX, c->anchorY};
-  const int32_t want[7] = {look[0], look[3], look[4], look[5], look[6], look[7], look[8]};
-  if (std::memcmp(now, want, sizeof now) != 0) {
-    c->srcSurface = want[0];
-    c->srcX = want[1];
-    c->srcY = want[2];
-    c->srcW = want[3];
-    c->srcH = want[4];
-    c->anchorX = want[5];
-    c->anchorY = want[6];
-    c->changed = 1;
-  }
+  if (takeLook(c, look)) c->changed = 1;
   if (c->effectKind == MaskEffectKind) DRAWsetExtParam(c->effectRecord, 0, look[1], 0);
 }
 
