@@ -295,7 +295,10 @@ bool mouseButtonHeld() {
 }
 
 void keySlots(int m, int i, Scratch& s) {
-  for (int slot = 0; slot < 32; ++slot) {
+  // A slot can fire only for a key that is in one of the five words.
+  const uint32_t any = MenuInputState[0] | MenuInputState[1] | MenuInputState[2] | MenuInputState[3] | MenuInputState[4];
+  for (uint32_t left = any; left != 0; left &= left - 1) {
+    const int slot = __builtin_ctz(left);
     const int32_t* w = &MENUitem(m, i)[ItemKeySlotWord + 4 * slot];
     const uint32_t trigger = u(w[0]), b = 1u << slot;
     // Trigger bits 24-28: pressed, held-or-pressed, repeat A, repeat B, released.
