@@ -8,6 +8,7 @@
 #include "game/adventure/load_cmds.h"
 #include "game/adventure/ime_fields.h"
 #include "game/adventure/play_cmds.h"
+#include "game/adventure/excmd.h"
 #include "game/adventure/sound_cmds.h"
 #include "game/adventure/system_cmds.h"
 #include "game/simulation/commands.h"
@@ -31,5 +32,6 @@ int APPassembleCommands() {
          SCRinstallHandlers(LoadCommandRows, LoadCommandRowCount) +
          SCRinstallHandlers(ImeCommandRows, ImeCommandRowCount) +
          SCRinstallHandlers(PlayCommandRows, PlayCommandRowCount) +
+         SCRinstallHandlers(MenuCommandRows, MenuCommandRowCount) +
          SCRinstallHandlers(SimulationCommandRows, SimulationCommandRowCount);
 }

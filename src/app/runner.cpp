@@ -6,6 +6,7 @@
 #include "game/adventure/snapshot_ring.h"
 #include "scene/sound/pcm_channels.h"
 #include "scene/sound/sys_voices.h"
+#include "game/adventure/excmd.h"
 #include "game/adventure/syscmd.h"
 #include "shared/calllog.h"
 #include "shared/pacing.h"
@@ -82,23 +83,7 @@ void SYSend(int keepScripts) {
     // The ring outlives the run only through this file.
     SAVwriteRing();
   }
-  if (ExitVoiceCode != 0) {
-    // The system-voice code rule: 1-99 a kind, negative a kind with the last
-    // variant of any kind, 100 and above a kind and a variant.
-    int32_t code = ExitVoiceCode, v27 = SAVgetGlobalValue(27);
-    int kind, variant;
-    if (code >= 100) {
-      kind = code % 100;
-      variant = code / 100;
-    } else if (code > 0) {
-      kind = code;
-      variant = v27 == 1 ? -1 : v27;
-    } else {
-      kind = ARIneg(code);
-      variant = v27 == 1 ? -3 : v27;
-    }
-    SNDplaySysVoice(SysVoiceChannel, kind, variant);
-  }
+  SYSspeakVoiceCode(ExitVoiceCode);
   if (!keepScripts) {
     FNTreleaseGlyphSheet();
     FNTdeleteAll();

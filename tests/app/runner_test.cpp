@@ -1,6 +1,7 @@
 // The per-frame runner: frames, early stops, edge clearing and presentation.
 #include <gtest/gtest.h>
 
+#include "game/adventure/excmd.h"
 #include "game/adventure/pages.h"
 #include "shared/calllog.h"
 #include "shared/pacing.h"
@@ -76,7 +77,8 @@ TEST_F(RunnerTest, EndOfTheMainScriptDestroysTheWindow) {
 }
 
 TEST_F(RunnerTest, SystemWindowFramePausesScriptsButCounts) {
-  CALLsetResult("SYSupdateExCmd", 1);
+  // An open interactive window that pauses the scripts.
+  ExCmdTable[1][0] = static_cast<int32_t>(ExCmdOpen | ExCmdInteractive | ExCmdPausesScripts);
   EXPECT_EQ(SYSrunFrames(3), 0);
   EXPECT_EQ(FrameStats.framesRun, 3);
   EXPECT_TRUE(TESTcallsMatching({"SCRrunTasks", "MENUupdate", "CHIPupdateAll", "STANDupdate"}).empty());

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/adventure/cursor.h"
+#include "game/adventure/excmd.h"
 #include "game/adventure/globaldata.h"
 #include "platform/input/input.h"
 #include "shared/calllog.h"
@@ -114,16 +115,18 @@ TEST_F(WindowTest, LosingActivationInFullScreenReturnsToTheWindow) {
   EXPECT_EQ(AppActive, 1);
 }
 
+// The requests waiting in the system windows' queue.
+std::vector<int32_t> queued() { return {ExCmdQueue.words, ExCmdQueue.words + ExCmdQueue.count}; }
+
 TEST_F(WindowTest, CloseButtonAsksTheScripts) {
   send(WM_SYSCOMMAND, SC_CLOSE);
-  EXPECT_EQ(TESTcallsMatching({"SYSexCmd(19"}), std::vector<std::string>{"SYSexCmd(19,-1,-1,0x101)"});
+  EXPECT_EQ(queued(), std::vector<int32_t>{0x101});
   EXPECT_EQ(EngineRunning, 1);
-  // With the confirmation open, its exit request goes first.
-  CALLentries().clear();
-  CALLsetResult("SYSexCmd.word", 1 << 30);
+  // With the confirmation open, its exit request goes behind the open.
+  ExCmdQueue = {};
+  ExCmdTable[1][0] = 1 << 30;
   send(WM_SYSCOMMAND, SC_CLOSE);
-  EXPECT_EQ(TESTcallsMatching({"SYSexCmd(19"}),
-            (std::vector<std::string>{"SYSexCmd(19,-1,-1,0x1F1)", "SYSexCmd(19,-1,-1,0x101)"}));
+  EXPECT_EQ(queued(), (std::vector<int32_t>{0x101, 0x1F1}));
   // A running movie is closed first; a pending quit asks nothing.
   {
     TestPlayingMovie movie;
@@ -133,16 +136,16 @@ TEST_F(WindowTest, CloseButtonAsksTheScripts) {
     EXPECT_EQ(count("MOVclose(-1)"), 1);
     EXPECT_EQ(MOVanyPlaying(), 0);
   }
-  CALLentries().clear();
+  ExCmdQueue = {};
   RegisterFile[10] = 1;
   send(WM_SYSCOMMAND, SC_CLOSE);
-  EXPECT_TRUE(TESTcallsMatching({"SYSexCmd(19"}).empty());
+  EXPECT_TRUE(queued().empty());
 }
 
 TEST_F(WindowTest, AltF4QuitsWithoutAsking) {
   send(WM_SYSKEYDOWN, VK_F4);
   EXPECT_EQ(RegisterFile[10], 1);
-  EXPECT_TRUE(TESTcallsMatching({"SYSexCmd"}).empty());
+  EXPECT_EQ(ExCmdQueue.count, 0);
   EXPECT_EQ(send(WM_SYSKEYDOWN, VK_MENU), 0);
   EXPECT_EQ(send(WM_SYSKEYDOWN, VK_F10), 0);
 }

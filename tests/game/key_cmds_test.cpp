@@ -3,6 +3,7 @@
 // the reset of every word and the keyboard-driven pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/adventure/menu_input.h"
@@ -136,14 +137,19 @@ TEST_F(KeyCommandsTest, ResetClearsEveryGroupAndTheMenusCopy) {
   ScriptRunOptions o;
   o.frames = 4;
   InputStateRec seen{};
+  uint32_t menuCopy[5] = {1, 1, 1, 1, 1};
   o.afterStart = [] {
     InputLive = InputLiveRec{};  // no key left down by an earlier run
     InputLive.focused = 1;
     for (uint32_t& w : MenuInputState) w = 0x55;
   };
-  o.afterFrame = [&seen](int f) {
+  o.afterFrame = [&seen, &menuCopy](int f) {
     if (f == 0) INPtakeMessage(HOSTkeyMsg(Return, HOSTscancodeVirtualKey(Return), true, false, false));
-    if (f == 2) seen = InputState;
+    if (f == 2) {
+      seen = InputState;
+      // The menus take their copy again every frame, after the scripts.
+      std::copy(MenuInputState, MenuInputState + 5, menuCopy);
+    }
   };
   const ScriptRunResult r = TESTrunScripts(
       {{"_system.zjs", ":main\nWait 1\nWait 1\nKeyStsGet 0, 390\nKeyMouse 3\nKeyReset\n"
@@ -157,7 +163,7 @@ TEST_F(KeyCommandsTest, ResetClearsEveryGroupAndTheMenusCopy) {
   EXPECT_EQ(seen.keyMouse, 3);
   EXPECT_EQ(seen.repeatA.firstDelay, 41);
   EXPECT_EQ(seen.repeatB.period, 20);
-  for (uint32_t w : MenuInputState) EXPECT_EQ(w, 0u);
+  for (uint32_t w : menuCopy) EXPECT_EQ(w, 0u);
 }
 
 }  // namespace

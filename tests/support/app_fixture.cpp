@@ -9,10 +9,13 @@
 #include "app/window.h"
 #include "game/adventure/cell_menu.h"
 #include "game/adventure/config.h"
+#include "game/adventure/control_menu.h"
 #include "game/adventure/cursor.h"
+#include "game/adventure/excmd.h"
 #include "game/adventure/file_registry.h"
 #include "game/adventure/globaldata.h"
 #include "game/adventure/keep_lists.h"
+#include "game/adventure/menu_input.h"
 #include "game/adventure/menu_state.h"
 #include "game/adventure/pages.h"
 #include "game/adventure/save_names.h"
@@ -29,6 +32,19 @@
 #include "shared/pacing.h"
 #include "support/scene_fixture.h"
 #include "support/script_image.h"
+
+void TESTresetMenus() {
+  std::memset(ExCmdTable, 0, sizeof ExCmdTable);
+  ExCmdQueue = {};
+  std::memset(ExCmdMoviesSuspended, 0, sizeof ExCmdMoviesSuspended);
+  std::memset(ControlMenuTable, 0, sizeof ControlMenuTable);
+  MenuPointerMode = MenuInputFrozen = 0;
+  MenuPointerMotion = {};
+  std::memset(MenuInputGenerators, 0, sizeof MenuInputGenerators);
+  std::memset(MenuGeneratorKeys, 0, sizeof MenuGeneratorKeys);
+  MenuGeneratorMask = 0;
+  std::memset(MenuInputState, 0, sizeof MenuInputState);
+}
 
 namespace {
 
@@ -87,6 +103,7 @@ void resetApp() {
   static const auto defaultNames = std::to_array(SaveNameSets);
   std::copy(defaultNames.begin(), defaultNames.end(), SaveNameSets);
   MENUresetCellMenus();
+  TESTresetMenus();
   CalendarCells = {};
   APPinstallHooks();
 }

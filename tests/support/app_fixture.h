@@ -3,6 +3,10 @@
 #pragma once
 #include "support/engine_fixture.h"
 
+// The system windows' table and queue and the control menus with their
+// pointer, generator and input words, zeroed as at process start.
+void TESTresetMenus();
+
 // Makes the window and the display and lets the scripts run, as after
 // start-up, with the start-up edge clearing spent; the script side starts
 // with no main module. The window's result (1 made).
