@@ -52,12 +52,7 @@ int takeText(FuzzInput& in, char* out, int max) {
 //   6: a field word (field byte, word byte, value word)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setUp();
-  std::memset(ImeField, 0, sizeof ImeField);
-  std::memset(ImeFieldPart, 0, sizeof ImeFieldPart);
-  std::memset(ImeFieldText, 0, sizeof ImeFieldText);
-  std::memset(ImeCaret, 0, sizeof ImeCaret);
-  std::memset(ImeDisplayCaret, 0, sizeof ImeDisplayCaret);
-  ImeActiveField = 0;
+  IMEresetFields();
   ImeState = ImeStateRec{};
   ImeSettings = {0, 0, 0, 200};
   InputState = InputStateRec{};

@@ -20,6 +20,7 @@
 #include "platform/files/scramble.h"
 #include "platform/files/scramble_settings.h"
 #include "shared/registers.h"
+#include "save_file_input.h"
 #include "support/engine_fixture.h"
 #include "support/files_fixture.h"
 #include "support/fpk_writer.h"
@@ -29,19 +30,6 @@ namespace {
 
 constexpr uint8_t RingRaw = 0, RingFlips = 1, SlotPatch = 2;
 constexpr int32_t kLive = 0x7E000000;  // live register j holds kLive + j
-const uint8_t kMagic[8] = {'Q', 'A', 'R', 'N', 'S', '1', '0', '0'};
-
-void settings() {
-  FILEsetKeyMode(0);
-  FILEsetKey(ScrambleStartKey);
-  FILEsetStampMode(0);
-}
-
-uint32_t word(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
 
 // The game folder, the written ring file and the written save.
 struct Fixture {
@@ -52,7 +40,7 @@ Fixture& fixture() {
   static Fixture* f = [] {
     auto* out = new Fixture;
     TESTuseGameFolder(out->game.str());
-    settings();
+    FUZZsaveSettings();
     SnapshotRing.top = 2;
     SnapshotRing.position = 1;
     RingPushLatch = 1;
@@ -63,7 +51,7 @@ Fixture& fixture() {
     std::vector<uint8_t> block(SnapshotBlockSize);
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
     out->slot.resize(SlotFileSize);
-    SAVencodeSlot(out->slot.data(), block.data(), SysTime{2026, 12, 6, 19, 11, 5, 9, 0}, kMagic);
+    SAVencodeSlot(out->slot.data(), block.data(), SysTime{2026, 12, 6, 19, 11, 5, 9, 0}, FuzzSlotMagic);
     return out;
   }();
   return *f;
@@ -105,14 +93,14 @@ void checkPatched(const std::vector<uint8_t>& before, const std::vector<uint8_t>
                   const std::vector<RegisterPatch>& patches) {
   std::vector<uint8_t> a = before, b = after;
   uint32_t n = SlotFileSize;
-  settings();
-  if (SAVdecodeSlot(a.data(), n, kMagic) || SAVdecodeSlot(b.data(), n, kMagic)) __builtin_trap();
+  FUZZsaveSettings();
+  if (SAVdecodeSlot(a.data(), n, FuzzSlotMagic) || SAVdecodeSlot(b.data(), n, FuzzSlotMagic)) __builtin_trap();
   const uint32_t regs = SlotFileBlockAt + SnapshotRegistersAt;
   if (std::memcmp(a.data() + 4, b.data() + 4, regs - 4) != 0) __builtin_trap();
   const uint32_t end = regs + SnapshotSavedRegisters * 4;
   if (std::memcmp(a.data() + end, b.data() + end, SlotFilePlainSize - end) != 0) __builtin_trap();
   for (int k = 0; k < SnapshotSavedRegisters; ++k) {
-    const uint32_t was = word(a.data() + regs + 4 * k), now = word(b.data() + regs + 4 * k);
+    const uint32_t was = FUZZword(a.data() + regs + 4 * k), now = FUZZword(b.data() + regs + 4 * k);
     if (was == now) continue;
     const int64_t j = static_cast<int64_t>(static_cast<int32_t>(now)) - kLive;
     bool named = false;
@@ -130,12 +118,12 @@ void patchSlot(const uint8_t* data, size_t size) {
   const int count = static_cast<uint32_t>(n) > RegisterPatchMax ? RegisterPatchMax : n;
   std::vector<RegisterPatch> patches(static_cast<size_t>(count), RegisterPatch{-1, -1, -1});
   for (int i = 0; i < count && size >= 12; ++i, data += 12, size -= 12)
-    patches[static_cast<size_t>(i)] = {static_cast<int32_t>(word(data)), static_cast<int32_t>(word(data + 4)),
-                                       static_cast<int32_t>(word(data + 8))};
+    patches[static_cast<size_t>(i)] = {static_cast<int32_t>(FUZZword(data)), static_cast<int32_t>(FUZZword(data + 4)),
+                                       static_cast<int32_t>(FUZZword(data + 8))};
   std::vector<uint8_t> file;
   if (size >= 1 && data[0] == 0x01) {
     file = fixture().slot;
-    for (size_t i = 1; i + 5 <= size; i += 5) file[word(data + i) % SlotFileSize] ^= data[i + 4];
+    for (size_t i = 1; i + 5 <= size; i += 5) file[FUZZword(data + i) % SlotFileSize] ^= data[i + 4];
   } else {
     file.assign(data, data + size);
   }
@@ -145,8 +133,8 @@ void patchSlot(const uint8_t* data, size_t size) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   if (!TESTwriteFile(path, file)) __builtin_trap();
   std::vector<uint8_t> check = file;
-  settings();
-  const bool good = SAVdecodeSlot(check.data(), static_cast<uint32_t>(check.size()), kMagic) == nullptr;
+  FUZZsaveSettings();
+  const bool good = SAVdecodeSlot(check.data(), static_cast<uint32_t>(check.size()), FuzzSlotMagic) == nullptr;
   SnapshotRing.top = 0;
   if (SAVpatchSlot(0, patches.data(), count) != (good ? 1 : 0)) __builtin_trap();
   const std::string after = TESTreadFile(path);
@@ -163,7 +151,7 @@ void patchSlot(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > SlotFileSize + 512) return 0;
   fixture();
-  settings();
+  FUZZsaveSettings();
   liveRegisters();
   const uint8_t form = data[0];
   ++data;
@@ -172,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loadRing(std::vector<uint8_t>(data, data + size));
   } else if (form == RingFlips) {
     std::vector<uint8_t> file = fixture().ring;
-    for (size_t i = 0; i + 5 <= size; i += 5) file[word(data + i) % RingFileSize] ^= data[i + 4];
+    for (size_t i = 0; i + 5 <= size; i += 5) file[FUZZword(data + i) % RingFileSize] ^= data[i + 4];
     loadRing(file);
   } else if (form == SlotPatch) {
     patchSlot(data, size);

@@ -21,28 +21,17 @@
 #include "script/modules.h"
 #include "script/vm/page_words.h"
 #include "script/vm/vm.h"
+#include "save_file_input.h"
 #include "support/engine_fixture.h"
 #include "support/script_harness.h"
 
 namespace {
 
 constexpr uint8_t RawForm = 0, StoredForm = 1, PlainForm = 2;
-const uint8_t kMagic[8] = {'Q', 'A', 'R', 'N', 'S', '1', '0', '0'};
 
-void settings() {
-  FILEsetKeyMode(0);
-  FILEsetKey(ScrambleStartKey);
-  FILEsetStampMode(0);
-}
-
-uint32_t word(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
 uint32_t blockSum(const uint8_t* image) {
   uint32_t sum = 0;
-  for (uint32_t k = SlotFileBlockAt; k < SlotFilePlainSize; k += 4) sum += word(image + k);
+  for (uint32_t k = SlotFileBlockAt; k < SlotFilePlainSize; k += 4) sum += FUZZword(image + k);
   return sum;
 }
 
@@ -81,10 +70,10 @@ const Written& written() {
         PAGEstartOp(SCRslotRecord(CellTable[MainTaskId]->taskModule), 5) * static_cast<int64_t>(sizeof(ScriptOp)));
     SAVtakeSnapshot();
     TESTendGame();
-    settings();
+    FUZZsaveSettings();
     Written out;
     out.stored.resize(SlotFileSize);
-    SAVencodeSlot(out.stored.data(), SnapshotBlock, SysTime{2026, 12, 6, 19, 11, 5, 9, 0}, kMagic);
+    SAVencodeSlot(out.stored.data(), SnapshotBlock, SysTime{2026, 12, 6, 19, 11, 5, 9, 0}, FuzzSlotMagic);
     out.plain = out.stored;
     uint32_t size = SlotFileSize;
     FILEunscramble(out.plain.data(), &size, 0);
@@ -94,7 +83,7 @@ const Written& written() {
 }
 
 void checkAccepted(const uint8_t* image) {
-  if (word(image) != blockSum(image) || std::memcmp(image + SlotFileMagicAt, kMagic, 8) != 0) __builtin_trap();
+  if (FUZZword(image) != blockSum(image) || std::memcmp(image + SlotFileMagicAt, FuzzSlotMagic, 8) != 0) __builtin_trap();
   const uint8_t* block = image + SlotFileBlockAt;
   if (SAVcheckBlock(block)) return;
   startScene();
@@ -108,7 +97,7 @@ void checkAccepted(const uint8_t* image) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > SlotFileSize + 1) return 0;
   const Written& w = written();
-  settings();
+  FUZZsaveSettings();
   const uint8_t form = data[0];
   ++data;
   --size;
@@ -119,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     image = form == StoredForm ? w.stored : w.plain;
     // Patches of 5 bytes: an offset, then a byte to flip there.
     const uint32_t span = form == StoredForm ? SlotFileSize : SlotFilePlainSize;
-    for (size_t i = 0; i + 5 <= size; i += 5) image[word(data + i) % span] ^= data[i + 4];
+    for (size_t i = 0; i + 5 <= size; i += 5) image[FUZZword(data + i) % span] ^= data[i + 4];
     if (form == PlainForm) {
       if (size % 5 == 1 && data[size - 1] != 0) {
         const uint32_t sum = blockSum(image.data());
@@ -132,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     return 0;
   }
-  if (!SAVdecodeSlot(image.data(), static_cast<uint32_t>(image.size()), kMagic)) checkAccepted(image.data());
+  if (!SAVdecodeSlot(image.data(), static_cast<uint32_t>(image.size()), FuzzSlotMagic)) checkAccepted(image.data());
   return 0;
 }
 

@@ -72,12 +72,7 @@ void startInput() {
   InputLive.focused = 1;
   ImeState = ImeStateRec{};
   ImeFieldRedraw = ImeFieldRefresh = 0;
-  std::memset(ImeField, 0, sizeof ImeField);
-  std::memset(ImeFieldPart, 0, sizeof ImeFieldPart);
-  std::memset(ImeFieldText, 0, sizeof ImeFieldText);
-  std::memset(ImeCaret, 0, sizeof ImeCaret);
-  std::memset(ImeDisplayCaret, 0, sizeof ImeDisplayCaret);
-  ImeActiveField = 0;
+  IMEresetFields();
   IMEattach(MainWindow);
   ImeSettings = {0, 0, 0, 200};
 }

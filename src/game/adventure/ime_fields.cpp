@@ -15,6 +15,15 @@ ImeCaretRec ImeCaret[ImeFieldCount];
 ImeCaretRec ImeDisplayCaret[ImeFieldCount];
 int32_t ImeActiveField;
 
+void IMEresetFields() {
+  std::memset(ImeField, 0, sizeof ImeField);
+  std::memset(ImeFieldPart, 0, sizeof ImeFieldPart);
+  std::memset(ImeFieldText, 0, sizeof ImeFieldText);
+  std::memset(ImeCaret, 0, sizeof ImeCaret);
+  std::memset(ImeDisplayCaret, 0, sizeof ImeDisplayCaret);
+  ImeActiveField = 0;
+}
+
 namespace {
 
 bool validField(int32_t f) { return f >= 0 && f < ImeFieldCount; }

@@ -48,6 +48,8 @@ uint32_t IMEeditField(uint32_t exitKeys, int32_t xReg, int32_t yReg);
 void IMEdrawFields();
 // The wrap bound of a field: its maximum length within the text buffer.
 int IMEfieldLimit(int field);
+// Empties every field: words, styles, texts, carets, the active field.
+void IMEresetFields();
 
 void EXEIMMCtrl(ArgFrame* frame);
 
