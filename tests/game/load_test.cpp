@@ -121,13 +121,20 @@ int32_t pageOffset(uint32_t page) {
   return static_cast<int32_t>(PAGEstartOp(s, page) * static_cast<int64_t>(sizeof(ScriptOp)));
 }
 
-// What a page start would record: the page, its offset, a history.
+// What the page starts would have recorded: the page, its offset, and a
+// history that ends with the group up to the page (7, then 8), earlier
+// pages of no registered module before it.
 void startPage(uint32_t page, int historyCount) {
   CurrentPage = static_cast<int32_t>(page);
   PageStartOffset = pageOffset(page);
   HistoryCount = historyCount;
-  for (int i = 0; i < historyCount; ++i) PageHistory[i] = static_cast<uint32_t>(i + 1);
+  for (int i = 0; i < historyCount; ++i) {
+    const auto fromEnd = static_cast<uint32_t>(historyCount - 1 - i);
+    PageHistory[i] = fromEnd <= page - 7 ? page - fromEnd : static_cast<uint32_t>(i + 1);
+  }
 }
+
+std::vector<uint32_t> liveHistory() { return {PageHistory, PageHistory + std::max(HistoryCount, 0)}; }
 
 // Whether every entry of `want` occurs in `calls`, in that order.
 bool inOrder(const std::vector<std::string>& calls, const std::vector<std::string>& want) {
@@ -179,15 +186,15 @@ class LoadTest : public SoundScriptTest {
       MessageWindowTable[2].penX = 33;
       saved.window = MessageWindowTable[2];
       CellTable[5]->textPosition = 9;
-      // A stand slot whose keys reach a flagged one, and one whose first key is unset.
-      StandSlotTable[0] = StandSlot{};
-      StandSlotTable[0].slotFlags = 1u << 31;
-      StandSlotTable[0].keys[0] = 2;
-      StandSlotTable[0].keys[1] = 3;
-      StandKeyTable[3].keyFlags = 1;
-      StandSlotTable[1] = StandSlot{};
-      StandSlotTable[1].slotFlags = 1u << 31;
-      StandSlotTable[1].keys[0] = -1;
+      // Two long moves on registers: slot 0's keys reach a looping one, so
+      // the load ends its step; slot 1's end first and its step goes on.
+      STANDsetBinding(0, 0, 4100);
+      for (int k : {2, 3, 4}) StandKeyTable[k] = StandKey{0x2011, k == 3 ? StandLoops : 0u, {}};
+      const int32_t keys0[8] = {2, 3, -1, -1, -1, -1, -1, -1}, keys1[8] = {4, -1, -1, -1, -1, -1, -1, -1};
+      const int32_t durations[8] = {100, 100, 0, 0, 0, 0, 0, 0};
+      for (int i = 0; i < StandSlotCount; ++i) STANDstop(i);
+      STANDstart(0, keys0, durations);
+      STANDstart(0, keys1, durations);
       SAVtakeSnapshot();
       saved.log = liveLog();
       for (int i = 0; i < 3; ++i) saved.surfaces[i] = pixelsOf(20 + i);
@@ -227,8 +234,9 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   TempDir game;
   const Saved saved = saveScene(game, 7);
   int pauses = -1;
-  int32_t cellX = 0, params0 = 0, owner = -1, history = -1, chips = -1;
+  int32_t cellX = 0, params0 = 0, owner = -1, chips = -1, step0 = -1, step1 = -1;
   uint32_t textPosition = 1, stand0 = 0, stand1 = 0;
+  std::vector<uint32_t> history;
   bool taskListed = false;
   std::vector<uint8_t> surfaces[3];
   SurfLog log{};
@@ -249,10 +257,12 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
     chips = ChipTable.liveCount;
     stand0 = StandSlotTable[0].slotFlags;
     stand1 = StandSlotTable[1].slotFlags;
-    history = HistoryCount;
+    step0 = StandSlotTable[0].step;
+    step1 = StandSlotTable[1].step;
+    history = liveHistory();
     window = MessageWindowTable[2];
     music = MusicState.path;
-    calls = TESTcallsMatching({"SNDplayPcm", "INPloadCursor", "INPupdateCursor", "STANDupdate", "STANDreset"});
+    calls = TESTcallsMatching({"SNDplayPcm", "INPloadCursor", "INPupdateCursor", "STANDupdate"});
   }, 3);
   ASSERT_TRUE(r.started) << r.logText();
   EXPECT_EQ(r.reg(0), 11) << r.logText();
@@ -267,8 +277,10 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   EXPECT_TRUE(taskListed);
   EXPECT_EQ(textPosition, 0u);
   EXPECT_EQ(chips, 0);  // no emitter was saved
-  EXPECT_EQ(stand0, (1u << 31) | (1u << 29));
-  EXPECT_EQ(stand1, 1u << 31);
+  EXPECT_NE(stand0 & StandActive, 0u);
+  EXPECT_NE(stand1 & StandActive, 0u);
+  EXPECT_EQ(step0, 1);  // the load ended the step before the looping key
+  EXPECT_EQ(step1, 0);
   for (int i = 0; i < 3; ++i) {
     EXPECT_FALSE(saved.surfaces[i].empty()) << i;
     EXPECT_EQ(surfaces[i], saved.surfaces[i]) << "surface " << 20 + i;
@@ -279,10 +291,12 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   EXPECT_EQ(saved.log.ids[1], 0xFFFFFFFFu);  // the filter
   EXPECT_EQ(saved.log.ops[9].word4, 0u);  // the pair's partner is entry 0
   EXPECT_EQ(pauses, 0);
-  EXPECT_EQ(history, 2);  // the page records itself again when it restarts
+  // Lowered by the page, which records itself again when it restarts: the
+  // history as it was when the page began.
+  EXPECT_EQ(history, (std::vector<uint32_t>{1, 2, 7}));
   EXPECT_EQ(std::memcmp(&window, &saved.window, sizeof window), 0);
   EXPECT_NE(music.find("bgm"), std::string::npos) << music;
-  const std::vector<std::string> expected = {"STANDresetTargets", "SNDplayPcm(SEloop,3,4,5,6,7)",
+  const std::vector<std::string> expected = {"SNDplayPcm(SEloop,3,4,5,6,7)",
                                              "INPloadCursor(Cursor\\arrow.cur)", "INPupdateCursor(1)",
                                              "STANDupdate(0,-1)"};
   EXPECT_TRUE(inOrder(calls, expected)) << ::testing::PrintToString(calls);
@@ -302,13 +316,17 @@ TEST_F(LoadTest, TheMainTaskRestartsAtItsPageOrTheCallAfterTheLoad) {
     int32_t page7Passes;  // @500 once the page ran on
     int marker;           // the register the call sets, or 0
     bool box;
-    int history = 3, historyAfter = 2;
+    int history = 3;
+    // Once the restarted page began (the page's first wait holds page 8
+    // off); the lowering keeps a page that is not found again (in another
+    // module) from counting twice.
+    std::vector<uint32_t> historyAfter = {1, 2, 7};
     bool pageSevenElsewhere = false;  // an index that puts page 7 into another module
   } cases[] = {
-      {"a group does not reach into another module", 8, "ILoad 0", 1, 0, false, 3, 2, true},
+      {"a group does not reach into another module", 8, "ILoad 0", 1, 0, false, 3, {1, 7, 8}, true},
       {"page 7", 7, "ILoad 0", 1, 0, false},
-      {"an empty history stays empty", 7, "ILoad 0", 1, 0, false, 0, 0},
-      {"page 8 continues page 7", 8, "ILoad 0", 2, 0, false},
+      {"an empty history stays empty", 7, "ILoad 0", 1, 0, false, 0, {7}},
+      {"page 8 continues page 7", 8, "ILoad 0", 2, 0, false, 3, {1, 7}},
       {"call in the main file", 7, "ILoadCall 0, \"_system\", \"after\"", 1, 700, false},
       {"call in another file", 7, "ILoadCall 0, \"other.zjs\", \"after2\"", 1, 701, false},
       {"call in the file of the command", 7, "ILoadCall 0, \"\", \"after3\"", 1, 702, false},
@@ -322,10 +340,10 @@ TEST_F(LoadTest, TheMainTaskRestartsAtItsPageOrTheCallAfterTheLoad) {
       index["ScrBin/PageInfo"] =
           bytes(PAGETencode({{7, 12, saved.pageOffsets[7], 0}, {8, 11, saved.pageOffsets[8], 1}}));
     std::string callFile = "x";
-    int32_t history = -1;
+    std::vector<uint32_t> history;
     const ScriptRunResult r = load(game, c.request, [&] {
       callFile = LoadCallFile;
-      history = HistoryCount;
+      history = liveHistory();
     }, 4, index);
     EXPECT_EQ(history, c.historyAfter) << c.what;
     EXPECT_EQ(r.reg(0), 11) << c.what << "\n" << r.logText();
@@ -473,8 +491,7 @@ TEST_F(LoadTest, RingLoadsAndSlotLoadsEmptyingTheRing) {
         top = SnapshotRing.top;
         latch = RingPushLatch;
         pushed = SAVpushRing();
-        // The page starts that follow: the restarted one turns the latch to
-        // 1, the next re-arms it.
+        // The next page that is no continuation re-arms it.
         RingPushLatch = 0;
         next = SAVpushRing();
         topAfter = SnapshotRing.top;
@@ -484,7 +501,7 @@ TEST_F(LoadTest, RingLoadsAndSlotLoadsEmptyingTheRing) {
   EXPECT_EQ(r.reg(998), 0);
   EXPECT_EQ(position, 2);
   EXPECT_EQ(top, 4);
-  EXPECT_EQ(latch, -1);
+  EXPECT_EQ(latch, 1);  // -1 from the load, 1 from the restarted page
   EXPECT_EQ(pushed, -1);
   EXPECT_EQ(next, 2);
   EXPECT_EQ(topAfter, 3);

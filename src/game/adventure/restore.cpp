@@ -313,6 +313,8 @@ bool restartMainTask() {
   setBaseName(main, slot);
   main->taskPosition = position;
   main->textPosition = 0;
+  // A wait of the flow the load replaced would cut the page's first wait short.
+  main->waitCounter = 0;
   SCRcopyName(CurrentFileName, sizeof CurrentFileName, frame.module);
   CurrentModule = slot;
   return true;
