@@ -24,6 +24,8 @@
 #include "platform/display/surfaces.h"
 #include "platform/files/scramble.h"
 #include "platform/files/scramble_settings.h"
+#include "platform/host/audio.h"
+#include "platform/sound/ogg_module.h"
 #include "scene/effects/snapshots.h"
 #include "scene/effects/chips.h"
 #include "scene/sound/music.h"
@@ -242,6 +244,8 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   SurfLog log{};
   std::vector<std::string> calls;
   std::string music;
+  int musicChannel = -1;
+  int32_t musicAt = -1, musicPumped = -1;
   MessageWindow window{};
   const ScriptRunResult r = load(game, "ILoad 0", [&] {
     pauses = DXGLloaderPauses();
@@ -262,6 +266,10 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
     history = liveHistory();
     window = MessageWindowTable[2];
     music = MusicState.path;
+    musicChannel = SNDmusicChannel();
+    musicAt = OGGgetPos(musicChannel);
+    HOSTpumpAudio(4410);
+    musicPumped = OGGgetPos(musicChannel);
     calls = TESTcallsMatching({"SNDplayPcm", "INPloadCursor", "INPupdateCursor", "STANDupdate"});
   }, 3);
   ASSERT_TRUE(r.started) << r.logText();
@@ -296,6 +304,10 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   EXPECT_EQ(history, (std::vector<uint32_t>{1, 2, 7}));
   EXPECT_EQ(std::memcmp(&window, &saved.window, sizeof window), 0);
   EXPECT_NE(music.find("bgm"), std::string::npos) << music;
+  // Restarted from its start on its own channel, which plays.
+  EXPECT_EQ(musicChannel, 2);
+  EXPECT_EQ(musicAt, 0);
+  EXPECT_EQ(musicPumped, 4410);
   const std::vector<std::string> expected = {"SNDplayPcm(SEloop,3,4,5,6,7)",
                                              "INPloadCursor(Cursor\\arrow.cur)", "INPupdateCursor(1)",
                                              "STANDupdate(0,-1)"};
