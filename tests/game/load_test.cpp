@@ -20,6 +20,9 @@
 #include "game/adventure/slot_files.h"
 #include "game/adventure/snapshot_block.h"
 #include "game/adventure/snapshot_ring.h"
+#include "game/simulation/calendar_cells.h"
+#include "game/simulation/calendar_view.h"
+#include "game/simulation/event_schedule.h"
 #include "platform/display/picture_load.h"
 #include "platform/display/surfaces.h"
 #include "platform/files/scramble.h"
@@ -159,8 +162,32 @@ SurfLog liveLog() {
   return l;
 }
 
+// The event lists and the calendar screen's records, with bytes in every
+// field (and past the count) that the block's checks accept.
+void fillEventsAndCalendar() {
+  for (int l = 0; l < EvtListCount; ++l) {
+    EvtSchedule.counts[l] = 3 + l;
+    for (int e = 0; e < EvtListEntries; ++e) {
+      EvtSchedule.rows[l][e] = l * EvtListEntries + e;
+      EvtSchedule.values[l][e] = -7 * (l + 1) * (e + 1);
+    }
+    for (int c = 0; c < EvtCategoryCount; ++c) EvtSchedule.counters[l][c] = 0x01010101 * (c + 1) + l;
+  }
+  std::memset(&CalendarCells, 0x5A, sizeof CalendarCells);
+  CalendarCells.count = 2;
+  CalendarCells.records[0] = {CalKindBackground, 5, 1, -1, CalBackgroundCell, CalShown, 3, 1, 0, 0, 9};
+  CalendarCells.records[1] = {CalKindIcon + 2, 1023, 16, 128, CalIconCell + 2, CalLeaving, 8, 0, 1, 1, 0};
+}
+std::vector<uint8_t> eventsAndCalendar() {
+  std::vector<uint8_t> v(sizeof EvtSchedule + sizeof CalendarCells);
+  std::memcpy(v.data(), &EvtSchedule, sizeof EvtSchedule);
+  std::memcpy(v.data() + sizeof EvtSchedule, &CalendarCells, sizeof CalendarCells);
+  return v;
+}
+
 struct Saved {
   uint32_t pageOffsets[9];  // the index's, for index files of later builds
+  std::vector<uint8_t> events;  // the event lists and the calendar records
   SurfLog log;
   std::vector<uint8_t> surfaces[3];
   MessageWindow window;
@@ -197,6 +224,8 @@ class LoadTest : public SoundScriptTest {
       for (int i = 0; i < StandSlotCount; ++i) STANDstop(i);
       STANDstart(0, keys0, durations);
       STANDstart(0, keys1, durations);
+      fillEventsAndCalendar();
+      saved.events = eventsAndCalendar();
       SAVtakeSnapshot();
       saved.log = liveLog();
       for (int i = 0; i < 3; ++i) saved.surfaces[i] = pixelsOf(20 + i);
@@ -240,7 +269,7 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   uint32_t textPosition = 1, stand0 = 0, stand1 = 0;
   std::vector<uint32_t> history;
   bool taskListed = false;
-  std::vector<uint8_t> surfaces[3];
+  std::vector<uint8_t> surfaces[3], events;
   SurfLog log{};
   std::vector<std::string> calls;
   std::string music;
@@ -249,6 +278,7 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   MessageWindow window{};
   const ScriptRunResult r = load(game, "ILoad 0", [&] {
     pauses = DXGLloaderPauses();
+    events = eventsAndCalendar();
     log = liveLog();
     for (int i = 0; i < 3; ++i) surfaces[i] = pixelsOf(20 + i);
     if (const CellRecord* c = CELLget(5)) {
@@ -271,7 +301,11 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
     HOSTpumpAudio(4410);
     musicPumped = OGGgetPos(musicChannel);
     calls = TESTcallsMatching({"SNDplayPcm", "INPloadCursor", "INPupdateCursor", "STANDupdate"});
-  }, 3);
+  }, 3, {}, [] {
+    // Nothing of the first run's lists is left for the load to find.
+    EvtSchedule = {};
+    CalendarCells = {};
+  });
   ASSERT_TRUE(r.started) << r.logText();
   EXPECT_EQ(r.reg(0), 11) << r.logText();
   EXPECT_EQ(r.reg(1999), 12);
@@ -299,6 +333,8 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   EXPECT_EQ(saved.log.ids[1], 0xFFFFFFFFu);  // the filter
   EXPECT_EQ(saved.log.ops[9].word4, 0u);  // the pair's partner is entry 0
   EXPECT_EQ(pauses, 0);
+  ASSERT_EQ(saved.events.size(), 4760u);
+  EXPECT_EQ(events, saved.events);
   // Lowered by the page, which records itself again when it restarts: the
   // history as it was when the page began.
   EXPECT_EQ(history, (std::vector<uint32_t>{1, 2, 7}));
@@ -438,6 +474,10 @@ TEST_F(LoadTest, RefusedSaves) {
       {"surface log count", patched(put(SnapshotSurfCountsAt, 5)), "surface log count", {}},
       {"hide list count", patched(put(SnapshotHideCountAt, 33)), "hide list count", {}},
       {"menu active count", patched(put(SnapshotMenuActiveCountAt, 17)), "menu active count", {}},
+      {"a calendar record of kind 0x1500", patched(put(SnapshotCalendarAt, 0x1500)),
+       "a calendar record of an unknown kind", {}},
+      {"a calendar record on cell 600", patched(put(SnapshotCalendarAt + 16, 600)),
+       "a calendar record names a cell not of its kind", {}},
   };
   for (const Case& c : cases) {
     writeFile(file, c.bytes);
