@@ -671,4 +671,67 @@ TEST_F(LoadTest, SlotRegistersAndThumbnailWithoutALoad) {
   EXPECT_EQ(afterRing, thumbnail);
 }
 
+
+// A stand move on cell 5, saved into the ring midway and loaded once the
+// binding names a cell that is gone: the restored slot finds cell 5 again
+// through its restored binding and goes on where the move was, each frame
+// as the unbroken move had it.
+TEST_F(LoadTest, AStandMoveSavedMidwayGoesOnOverTheRestoredCell) {
+  constexpr int Slot = 0, SaveFrame = 4, LoadFrame = 13;
+  std::vector<std::pair<int32_t, int32_t>> unbroken(41, {-1, -1});  // cell 5's x and y by counter
+  int32_t savedCounter = -1, counter = -1, x = 0, y = 0;
+  StandSlotStateRec target{};
+  ScriptRunOptions o;
+  o.frames = LoadFrame + 1;
+  o.afterStart = [] {
+    openSound();
+    for (int i = 0; i < StandSlotCount; ++i) STANDstop(i);
+  };
+  o.afterFrame = [&](int f) {
+    const StandSlot& s = StandSlotTable[Slot];
+    if (f == 0) {
+      STANDsetBinding(1, 0x10, 5);
+      StandKeyTable[5] = StandKey{0x1010, 0, {100, 0, 50, -40, 100, 3}};
+      const int32_t keys[8] = {5, -1, -1, -1, -1, -1, -1, -1}, durations[8] = {40};
+      ASSERT_EQ(STANDstart(1, keys, durations), 1);
+    } else if (f < LoadFrame && s.counter >= 0 && s.counter <= 40) {
+      unbroken[static_cast<size_t>(s.counter)] = {CELLget(5)->x, CELLget(5)->y};
+    }
+    if (f == SaveFrame) {
+      startPage(7, 1);
+      SAVtakeSnapshot();
+      RingPushLatch = 0;
+      ASSERT_EQ(SAVpushRing(), 0);  // the ring's first entry
+      savedCounter = s.counter;
+    }
+    if (f == LoadFrame - 1) {
+      STANDsetBinding(1, 0x10, 6);  // no such cell: the slot idles
+      STANDsetAllDirty();
+      ForcedJumpMask = ForcedLoadRequest | 0x800000;
+    }
+    if (f == LoadFrame) {
+      counter = s.counter;
+      target = StandSlotState[Slot];
+      if (const CellRecord* c = CELLget(5)) {
+        x = c->x;
+        y = c->y;
+      }
+    }
+  };
+  const ScriptRunResult r = TESTrunScripts(sceneFiles(), o);
+  ASSERT_TRUE(r.started) << r.logText();
+  ASSERT_GT(savedCounter, 0);
+  // The restore's own step and the frame's.
+  EXPECT_EQ(counter, savedCounter + 2) << r.logText();
+  EXPECT_EQ(target.kind, 0x10);
+  EXPECT_EQ(target.index, 5);
+  EXPECT_EQ(target.valid, 1);
+  ASSERT_GE(counter, 0);
+  ASSERT_LT(counter, 41);
+  EXPECT_NE(unbroken[static_cast<size_t>(counter)].first, -1);
+  EXPECT_EQ(x, unbroken[static_cast<size_t>(counter)].first);
+  EXPECT_EQ(y, unbroken[static_cast<size_t>(counter)].second);
+  EXPECT_NE(unbroken[static_cast<size_t>(counter)], unbroken[static_cast<size_t>(savedCounter)]);  // it moves
+}
+
 }  // namespace
