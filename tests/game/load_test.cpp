@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/adventure/cell_menu.h"
 #include "game/adventure/cursor.h"
 #include "game/adventure/keep_lists.h"
 #include "game/adventure/page_index.h"
@@ -188,6 +189,7 @@ std::vector<uint8_t> eventsAndCalendar() {
 struct Saved {
   uint32_t pageOffsets[9];  // the index's, for index files of later builds
   std::vector<uint8_t> events;  // the event lists and the calendar records
+  MenuStateRecord menu;
   SurfLog log;
   std::vector<uint8_t> surfaces[3];
   MessageWindow window;
@@ -226,6 +228,16 @@ class LoadTest : public SoundScriptTest {
       STANDstart(0, keys1, durations);
       fillEventsAndCalendar();
       saved.events = eventsAndCalendar();
+      // A menu open at the page: two items on cell 5, one pinned.
+      MenuState = {};
+      MenuState.itemCells[0] = MenuState.itemCells[1] = 5;
+      MenuState.itemValues[0] = 1;
+      MenuState.itemValues[1] = 2;
+      MenuState.itemStatus[0] = MenuItemDefined;
+      MenuState.itemStatus[1] = MenuItemDefined | MenuItemPinned;
+      MenuState.activeCells[0] = 5;
+      MenuState.activeCount = 1;
+      saved.menu = MenuState;
       SAVtakeSnapshot();
       saved.log = liveLog();
       for (int i = 0; i < 3; ++i) saved.surfaces[i] = pixelsOf(20 + i);
@@ -270,6 +282,8 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   std::vector<uint32_t> history;
   bool taskListed = false;
   std::vector<uint8_t> surfaces[3], events;
+  MenuStateRecord menu{};
+  MenuRunWords menuRun{};
   SurfLog log{};
   std::vector<std::string> calls;
   std::string music;
@@ -279,6 +293,8 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   const ScriptRunResult r = load(game, "ILoad 0", [&] {
     pauses = DXGLloaderPauses();
     events = eventsAndCalendar();
+    menu = MenuState;
+    menuRun = MenuRun;
     log = liveLog();
     for (int i = 0; i < 3; ++i) surfaces[i] = pixelsOf(20 + i);
     if (const CellRecord* c = CELLget(5)) {
@@ -302,9 +318,12 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
     musicPumped = OGGgetPos(musicChannel);
     calls = TESTcallsMatching({"SNDplayPcm", "INPloadCursor", "INPupdateCursor", "STANDupdate"});
   }, 3, {}, [] {
-    // Nothing of the first run's lists is left for the load to find.
+    // Nothing of the first run's lists is left for the load to find, and
+    // the flow the load replaces has a menu running with item 1 armed.
     EvtSchedule = {};
     CalendarCells = {};
+    MenuState = {};
+    MenuRun = {1, 1};
   });
   ASSERT_TRUE(r.started) << r.logText();
   EXPECT_EQ(r.reg(0), 11) << r.logText();
@@ -333,6 +352,10 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   EXPECT_EQ(saved.log.ids[1], 0xFFFFFFFFu);  // the filter
   EXPECT_EQ(saved.log.ops[9].word4, 0u);  // the pair's partner is entry 0
   EXPECT_EQ(pauses, 0);
+  // The page's menu comes back, its run to begin again.
+  EXPECT_EQ(std::memcmp(&menu, &saved.menu, sizeof menu), 0);
+  EXPECT_EQ(menuRun.started, 0);
+  EXPECT_EQ(menuRun.armed, -1);
   ASSERT_EQ(saved.events.size(), 4760u);
   EXPECT_EQ(events, saved.events);
   // Lowered by the page, which records itself again when it restarts: the
@@ -707,7 +730,8 @@ TEST_F(LoadTest, AStandMoveSavedMidwayGoesOnOverTheRestoredCell) {
     if (f == LoadFrame - 1) {
       STANDsetBinding(1, 0x10, 6);  // no such cell: the slot idles
       STANDsetAllDirty();
-      ForcedJumpMask = ForcedLoadRequest | 0x800000;
+      ForcedJumpMask = ForcedLoadRequest | 0x800000;  // as ILoad 0x800000 asks
+      LoadCallFile[0] = LoadCallLabel[0] = 0;
     }
     if (f == LoadFrame) {
       counter = s.counter;
