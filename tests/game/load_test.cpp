@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/adventure/cell_menu.h"
 #include "game/adventure/cursor.h"
 #include "game/adventure/keep_lists.h"
 #include "game/adventure/page_index.h"
@@ -20,10 +21,15 @@
 #include "game/adventure/slot_files.h"
 #include "game/adventure/snapshot_block.h"
 #include "game/adventure/snapshot_ring.h"
+#include "game/simulation/calendar_cells.h"
+#include "game/simulation/calendar_view.h"
+#include "game/simulation/event_schedule.h"
 #include "platform/display/picture_load.h"
 #include "platform/display/surfaces.h"
 #include "platform/files/scramble.h"
 #include "platform/files/scramble_settings.h"
+#include "platform/host/audio.h"
+#include "platform/sound/ogg_module.h"
 #include "scene/effects/snapshots.h"
 #include "scene/effects/chips.h"
 #include "scene/sound/music.h"
@@ -121,13 +127,20 @@ int32_t pageOffset(uint32_t page) {
   return static_cast<int32_t>(PAGEstartOp(s, page) * static_cast<int64_t>(sizeof(ScriptOp)));
 }
 
-// What a page start would record: the page, its offset, a history.
+// What the page starts would have recorded: the page, its offset, and a
+// history that ends with the group up to the page (7, then 8), earlier
+// pages of no registered module before it.
 void startPage(uint32_t page, int historyCount) {
   CurrentPage = static_cast<int32_t>(page);
   PageStartOffset = pageOffset(page);
   HistoryCount = historyCount;
-  for (int i = 0; i < historyCount; ++i) PageHistory[i] = static_cast<uint32_t>(i + 1);
+  for (int i = 0; i < historyCount; ++i) {
+    const auto fromEnd = static_cast<uint32_t>(historyCount - 1 - i);
+    PageHistory[i] = fromEnd <= page - 7 ? page - fromEnd : static_cast<uint32_t>(i + 1);
+  }
 }
+
+std::vector<uint32_t> liveHistory() { return {PageHistory, PageHistory + std::max(HistoryCount, 0)}; }
 
 // Whether every entry of `want` occurs in `calls`, in that order.
 bool inOrder(const std::vector<std::string>& calls, const std::vector<std::string>& want) {
@@ -150,8 +163,33 @@ SurfLog liveLog() {
   return l;
 }
 
+// The event lists and the calendar screen's records, with bytes in every
+// field (and past the count) that the block's checks accept.
+void fillEventsAndCalendar() {
+  for (int l = 0; l < EvtListCount; ++l) {
+    EvtSchedule.counts[l] = 3 + l;
+    for (int e = 0; e < EvtListEntries; ++e) {
+      EvtSchedule.rows[l][e] = l * EvtListEntries + e;
+      EvtSchedule.values[l][e] = -7 * (l + 1) * (e + 1);
+    }
+    for (int c = 0; c < EvtCategoryCount; ++c) EvtSchedule.counters[l][c] = 0x01010101 * (c + 1) + l;
+  }
+  std::memset(&CalendarCells, 0x5A, sizeof CalendarCells);
+  CalendarCells.count = 2;
+  CalendarCells.records[0] = {CalKindBackground, 5, 1, -1, CalBackgroundCell, CalShown, 3, 1, 0, 0, 9};
+  CalendarCells.records[1] = {CalKindIcon + 2, 1023, 16, 128, CalIconCell + 2, CalLeaving, 8, 0, 1, 1, 0};
+}
+std::vector<uint8_t> eventsAndCalendar() {
+  std::vector<uint8_t> v(sizeof EvtSchedule + sizeof CalendarCells);
+  std::memcpy(v.data(), &EvtSchedule, sizeof EvtSchedule);
+  std::memcpy(v.data() + sizeof EvtSchedule, &CalendarCells, sizeof CalendarCells);
+  return v;
+}
+
 struct Saved {
   uint32_t pageOffsets[9];  // the index's, for index files of later builds
+  std::vector<uint8_t> events;  // the event lists and the calendar records
+  MenuStateRecord menu;
   SurfLog log;
   std::vector<uint8_t> surfaces[3];
   MessageWindow window;
@@ -179,15 +217,27 @@ class LoadTest : public SoundScriptTest {
       MessageWindowTable[2].penX = 33;
       saved.window = MessageWindowTable[2];
       CellTable[5]->textPosition = 9;
-      // A stand slot whose keys reach a flagged one, and one whose first key is unset.
-      StandSlotTable[0] = StandSlot{};
-      StandSlotTable[0].slotFlags = 1u << 31;
-      StandSlotTable[0].keys[0] = 2;
-      StandSlotTable[0].keys[1] = 3;
-      StandKeyTable[3].keyFlags = 1;
-      StandSlotTable[1] = StandSlot{};
-      StandSlotTable[1].slotFlags = 1u << 31;
-      StandSlotTable[1].keys[0] = -1;
+      // Two long moves on registers: slot 0's keys reach a looping one, so
+      // the load ends its step; slot 1's end first and its step goes on.
+      STANDsetBinding(0, 0, 4100);
+      for (int k : {2, 3, 4}) StandKeyTable[k] = StandKey{0x2011, k == 3 ? StandLoops : 0u, {}};
+      const int32_t keys0[8] = {2, 3, -1, -1, -1, -1, -1, -1}, keys1[8] = {4, -1, -1, -1, -1, -1, -1, -1};
+      const int32_t durations[8] = {100, 100, 0, 0, 0, 0, 0, 0};
+      for (int i = 0; i < StandSlotCount; ++i) STANDstop(i);
+      STANDstart(0, keys0, durations);
+      STANDstart(0, keys1, durations);
+      fillEventsAndCalendar();
+      saved.events = eventsAndCalendar();
+      // A menu open at the page: two items on cell 5, one pinned.
+      MenuState = {};
+      MenuState.itemCells[0] = MenuState.itemCells[1] = 5;
+      MenuState.itemValues[0] = 1;
+      MenuState.itemValues[1] = 2;
+      MenuState.itemStatus[0] = MenuItemDefined;
+      MenuState.itemStatus[1] = MenuItemDefined | MenuItemPinned;
+      MenuState.activeCells[0] = 5;
+      MenuState.activeCount = 1;
+      saved.menu = MenuState;
       SAVtakeSnapshot();
       saved.log = liveLog();
       for (int i = 0; i < 3; ++i) saved.surfaces[i] = pixelsOf(20 + i);
@@ -227,16 +277,24 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   TempDir game;
   const Saved saved = saveScene(game, 7);
   int pauses = -1;
-  int32_t cellX = 0, params0 = 0, owner = -1, history = -1, chips = -1;
+  int32_t cellX = 0, params0 = 0, owner = -1, chips = -1, step0 = -1, step1 = -1;
   uint32_t textPosition = 1, stand0 = 0, stand1 = 0;
+  std::vector<uint32_t> history;
   bool taskListed = false;
-  std::vector<uint8_t> surfaces[3];
+  std::vector<uint8_t> surfaces[3], events;
+  MenuStateRecord menu{};
+  MenuRunWords menuRun{};
   SurfLog log{};
   std::vector<std::string> calls;
   std::string music;
+  int musicChannel = -1;
+  int32_t musicAt = -1, musicPumped = -1;
   MessageWindow window{};
   const ScriptRunResult r = load(game, "ILoad 0", [&] {
     pauses = DXGLloaderPauses();
+    events = eventsAndCalendar();
+    menu = MenuState;
+    menuRun = MenuRun;
     log = liveLog();
     for (int i = 0; i < 3; ++i) surfaces[i] = pixelsOf(20 + i);
     if (const CellRecord* c = CELLget(5)) {
@@ -249,11 +307,24 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
     chips = ChipTable.liveCount;
     stand0 = StandSlotTable[0].slotFlags;
     stand1 = StandSlotTable[1].slotFlags;
-    history = HistoryCount;
+    step0 = StandSlotTable[0].step;
+    step1 = StandSlotTable[1].step;
+    history = liveHistory();
     window = MessageWindowTable[2];
     music = MusicState.path;
-    calls = TESTcallsMatching({"SNDplayPcm", "INPloadCursor", "INPupdateCursor", "STANDupdate", "STANDreset"});
-  }, 3);
+    musicChannel = SNDmusicChannel();
+    musicAt = OGGgetPos(musicChannel);
+    HOSTpumpAudio(4410);
+    musicPumped = OGGgetPos(musicChannel);
+    calls = TESTcallsMatching({"SNDplayPcm", "INPloadCursor", "INPupdateCursor", "STANDupdate"});
+  }, 3, {}, [] {
+    // Nothing of the first run's lists is left for the load to find, and
+    // the flow the load replaces has a menu running with item 1 armed.
+    EvtSchedule = {};
+    CalendarCells = {};
+    MenuState = {};
+    MenuRun = {1, 1};
+  });
   ASSERT_TRUE(r.started) << r.logText();
   EXPECT_EQ(r.reg(0), 11) << r.logText();
   EXPECT_EQ(r.reg(1999), 12);
@@ -267,8 +338,10 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   EXPECT_TRUE(taskListed);
   EXPECT_EQ(textPosition, 0u);
   EXPECT_EQ(chips, 0);  // no emitter was saved
-  EXPECT_EQ(stand0, (1u << 31) | (1u << 29));
-  EXPECT_EQ(stand1, 1u << 31);
+  EXPECT_NE(stand0 & StandActive, 0u);
+  EXPECT_NE(stand1 & StandActive, 0u);
+  EXPECT_EQ(step0, 1);  // the load ended the step before the looping key
+  EXPECT_EQ(step1, 0);
   for (int i = 0; i < 3; ++i) {
     EXPECT_FALSE(saved.surfaces[i].empty()) << i;
     EXPECT_EQ(surfaces[i], saved.surfaces[i]) << "surface " << 20 + i;
@@ -279,10 +352,22 @@ TEST_F(LoadTest, ASavedPageComesBackInTheNextRun) {
   EXPECT_EQ(saved.log.ids[1], 0xFFFFFFFFu);  // the filter
   EXPECT_EQ(saved.log.ops[9].word4, 0u);  // the pair's partner is entry 0
   EXPECT_EQ(pauses, 0);
-  EXPECT_EQ(history, 2);  // the page records itself again when it restarts
+  // The page's menu comes back, its run to begin again.
+  EXPECT_EQ(std::memcmp(&menu, &saved.menu, sizeof menu), 0);
+  EXPECT_EQ(menuRun.started, 0);
+  EXPECT_EQ(menuRun.armed, -1);
+  ASSERT_EQ(saved.events.size(), 4760u);
+  EXPECT_EQ(events, saved.events);
+  // Lowered by the page, which records itself again when it restarts: the
+  // history as it was when the page began.
+  EXPECT_EQ(history, (std::vector<uint32_t>{1, 2, 7}));
   EXPECT_EQ(std::memcmp(&window, &saved.window, sizeof window), 0);
   EXPECT_NE(music.find("bgm"), std::string::npos) << music;
-  const std::vector<std::string> expected = {"STANDresetTargets", "SNDplayPcm(SEloop,3,4,5,6,7)",
+  // Restarted from its start on its own channel, which plays.
+  EXPECT_EQ(musicChannel, 2);
+  EXPECT_EQ(musicAt, 0);
+  EXPECT_EQ(musicPumped, 4410);
+  const std::vector<std::string> expected = {"SNDplayPcm(SEloop,3,4,5,6,7)",
                                              "INPloadCursor(Cursor\\arrow.cur)", "INPupdateCursor(1)",
                                              "STANDupdate(0,-1)"};
   EXPECT_TRUE(inOrder(calls, expected)) << ::testing::PrintToString(calls);
@@ -302,13 +387,17 @@ TEST_F(LoadTest, TheMainTaskRestartsAtItsPageOrTheCallAfterTheLoad) {
     int32_t page7Passes;  // @500 once the page ran on
     int marker;           // the register the call sets, or 0
     bool box;
-    int history = 3, historyAfter = 2;
+    int history = 3;
+    // Once the restarted page began (the page's first wait holds page 8
+    // off); the lowering keeps a page that is not found again (in another
+    // module) from counting twice.
+    std::vector<uint32_t> historyAfter = {1, 2, 7};
     bool pageSevenElsewhere = false;  // an index that puts page 7 into another module
   } cases[] = {
-      {"a group does not reach into another module", 8, "ILoad 0", 1, 0, false, 3, 2, true},
+      {"a group does not reach into another module", 8, "ILoad 0", 1, 0, false, 3, {1, 7, 8}, true},
       {"page 7", 7, "ILoad 0", 1, 0, false},
-      {"an empty history stays empty", 7, "ILoad 0", 1, 0, false, 0, 0},
-      {"page 8 continues page 7", 8, "ILoad 0", 2, 0, false},
+      {"an empty history stays empty", 7, "ILoad 0", 1, 0, false, 0, {7}},
+      {"page 8 continues page 7", 8, "ILoad 0", 2, 0, false, 3, {1, 7}},
       {"call in the main file", 7, "ILoadCall 0, \"_system\", \"after\"", 1, 700, false},
       {"call in another file", 7, "ILoadCall 0, \"other.zjs\", \"after2\"", 1, 701, false},
       {"call in the file of the command", 7, "ILoadCall 0, \"\", \"after3\"", 1, 702, false},
@@ -322,10 +411,10 @@ TEST_F(LoadTest, TheMainTaskRestartsAtItsPageOrTheCallAfterTheLoad) {
       index["ScrBin/PageInfo"] =
           bytes(PAGETencode({{7, 12, saved.pageOffsets[7], 0}, {8, 11, saved.pageOffsets[8], 1}}));
     std::string callFile = "x";
-    int32_t history = -1;
+    std::vector<uint32_t> history;
     const ScriptRunResult r = load(game, c.request, [&] {
       callFile = LoadCallFile;
-      history = HistoryCount;
+      history = liveHistory();
     }, 4, index);
     EXPECT_EQ(history, c.historyAfter) << c.what;
     EXPECT_EQ(r.reg(0), 11) << c.what << "\n" << r.logText();
@@ -408,6 +497,10 @@ TEST_F(LoadTest, RefusedSaves) {
       {"surface log count", patched(put(SnapshotSurfCountsAt, 5)), "surface log count", {}},
       {"hide list count", patched(put(SnapshotHideCountAt, 33)), "hide list count", {}},
       {"menu active count", patched(put(SnapshotMenuActiveCountAt, 17)), "menu active count", {}},
+      {"a calendar record of kind 0x1500", patched(put(SnapshotCalendarAt, 0x1500)),
+       "a calendar record of an unknown kind", {}},
+      {"a calendar record on cell 600", patched(put(SnapshotCalendarAt + 16, 600)),
+       "a calendar record names a cell not of its kind", {}},
   };
   for (const Case& c : cases) {
     writeFile(file, c.bytes);
@@ -473,8 +566,7 @@ TEST_F(LoadTest, RingLoadsAndSlotLoadsEmptyingTheRing) {
         top = SnapshotRing.top;
         latch = RingPushLatch;
         pushed = SAVpushRing();
-        // The page starts that follow: the restarted one turns the latch to
-        // 1, the next re-arms it.
+        // The next page that is no continuation re-arms it.
         RingPushLatch = 0;
         next = SAVpushRing();
         topAfter = SnapshotRing.top;
@@ -484,7 +576,7 @@ TEST_F(LoadTest, RingLoadsAndSlotLoadsEmptyingTheRing) {
   EXPECT_EQ(r.reg(998), 0);
   EXPECT_EQ(position, 2);
   EXPECT_EQ(top, 4);
-  EXPECT_EQ(latch, -1);
+  EXPECT_EQ(latch, 1);  // -1 from the load, 1 from the restarted page
   EXPECT_EQ(pushed, -1);
   EXPECT_EQ(next, 2);
   EXPECT_EQ(topAfter, 3);
@@ -600,6 +692,70 @@ TEST_F(LoadTest, SlotRegistersAndThumbnailWithoutALoad) {
   EXPECT_EQ(afterFile, fileThumb);
   EXPECT_EQ(r.reg(200), 55);
   EXPECT_EQ(afterRing, thumbnail);
+}
+
+
+// A stand move on cell 5, saved into the ring midway and loaded once the
+// binding names a cell that is gone: the restored slot finds cell 5 again
+// through its restored binding and goes on where the move was, each frame
+// as the unbroken move had it.
+TEST_F(LoadTest, AStandMoveSavedMidwayGoesOnOverTheRestoredCell) {
+  constexpr int Slot = 0, SaveFrame = 4, LoadFrame = 13;
+  std::vector<std::pair<int32_t, int32_t>> unbroken(41, {-1, -1});  // cell 5's x and y by counter
+  int32_t savedCounter = -1, counter = -1, x = 0, y = 0;
+  StandSlotStateRec target{};
+  ScriptRunOptions o;
+  o.frames = LoadFrame + 1;
+  o.afterStart = [] {
+    openSound();
+    for (int i = 0; i < StandSlotCount; ++i) STANDstop(i);
+  };
+  o.afterFrame = [&](int f) {
+    const StandSlot& s = StandSlotTable[Slot];
+    if (f == 0) {
+      STANDsetBinding(1, 0x10, 5);
+      StandKeyTable[5] = StandKey{0x1010, 0, {100, 0, 50, -40, 100, 3}};
+      const int32_t keys[8] = {5, -1, -1, -1, -1, -1, -1, -1}, durations[8] = {40};
+      ASSERT_EQ(STANDstart(1, keys, durations), 1);
+    } else if (f < LoadFrame && s.counter >= 0 && s.counter <= 40) {
+      unbroken[static_cast<size_t>(s.counter)] = {CELLget(5)->x, CELLget(5)->y};
+    }
+    if (f == SaveFrame) {
+      startPage(7, 1);
+      SAVtakeSnapshot();
+      RingPushLatch = 0;
+      ASSERT_EQ(SAVpushRing(), 0);  // the ring's first entry
+      savedCounter = s.counter;
+    }
+    if (f == LoadFrame - 1) {
+      STANDsetBinding(1, 0x10, 6);  // no such cell: the slot idles
+      STANDsetAllDirty();
+      ForcedJumpMask = ForcedLoadRequest | 0x800000;  // as ILoad 0x800000 asks
+      LoadCallFile[0] = LoadCallLabel[0] = 0;
+    }
+    if (f == LoadFrame) {
+      counter = s.counter;
+      target = StandSlotState[Slot];
+      if (const CellRecord* c = CELLget(5)) {
+        x = c->x;
+        y = c->y;
+      }
+    }
+  };
+  const ScriptRunResult r = TESTrunScripts(sceneFiles(), o);
+  ASSERT_TRUE(r.started) << r.logText();
+  ASSERT_GT(savedCounter, 0);
+  // The restore's own step and the frame's.
+  EXPECT_EQ(counter, savedCounter + 2) << r.logText();
+  EXPECT_EQ(target.kind, 0x10);
+  EXPECT_EQ(target.index, 5);
+  EXPECT_EQ(target.valid, 1);
+  ASSERT_GE(counter, 0);
+  ASSERT_LT(counter, 41);
+  EXPECT_NE(unbroken[static_cast<size_t>(counter)].first, -1);
+  EXPECT_EQ(x, unbroken[static_cast<size_t>(counter)].first);
+  EXPECT_EQ(y, unbroken[static_cast<size_t>(counter)].second);
+  EXPECT_NE(unbroken[static_cast<size_t>(counter)], unbroken[static_cast<size_t>(savedCounter)]);  // it moves
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "shared/play_mode.h"
 #include "shared/registers.h"
 #include "page_fixture.h"
+#include "sound_script_fixture.h"
+#include "support/sound_fixture.h"
 
 namespace {
 
@@ -207,6 +209,62 @@ TEST(PageEndTest, TheWaitIconIsPlacedFromTheFlags) {
     EXPECT_EQ(w.waitIconX, c.x);
     EXPECT_EQ(w.waitIconY, c.y);
     EXPECT_EQ(w.waitIconKind, 3);
+  }
+}
+
+
+// A window cell without a window of its own waits in window 0.
+TEST(PageEndTest, ACellWithoutAWindowUsesWindowZero) {
+  const ScriptRunResult r = PAGETrun(
+      PAGETmain(std::string(PageWindows) + "SMake 7, 20, 20\nCMake 12, 7, 0, 0, 20, 20, 0, 0, 0, 12\n"
+                                           "IPageStart 1\nIPageEnd 12\n@998 = 1\n"),
+      2);
+  ASSERT_TRUE(r.started) << r.logText();
+  EXPECT_EQ(r.reg(998), 0);  // it waits
+  for (int i = 0; i < MessageWindowCount; ++i)
+    EXPECT_EQ(MessageWindowTable[i].waitIconShown, i == 0 ? 1 : 0) << i;
+  EXPECT_NE(MessageWindowTable[0].cellId, 12);
+  EXPECT_EQ(CurrentMsgCell, MessageWindowTable[0].cellId);
+  EXPECT_EQ(CurrentMsgWindow, &MessageWindowTable[0]);
+}
+
+class PageEndSoundTest : public SoundScriptTest {};
+
+// Automatic mode's page end waits its time and then for a key-wait channel
+// to finish: here a one-second tone, played out through the pump in one go.
+TEST_F(PageEndSoundTest, AutomaticModeWaitsWhileAKeyWaitSoundPlays) {
+  const auto wav = TESTwavFile(1, 16, 44100, TESTpcmBytes(std::vector<int16_t>(44100, 100)));
+  struct Case {
+    const char* what;
+    std::string sound;
+    int pumpAfter;  // the frame after which the tone is played out (-1 never)
+    int ends;       // the frame in which the script goes on after the page (-1 never)
+  } cases[] = {
+      {"no sound: the read state's time", "", -1, 4},
+      {"a key-wait channel holds the page", "PcmPlay 20, \"tone\", -1, 0, 100, 100\nSEKWaitSet 0, 1, 20\n", -1, -1},
+      {"until it ends", "PcmPlay 20, \"tone\", -1, 0, 100, 100\nSEKWaitSet 0, 1, 20\n", 6, 8},
+      {"another channel does not", "PcmPlay 21, \"tone\", -1, 0, 100, 100\nSEKWaitSet 0, 1, 20\n", -1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int ends = -1;
+    ScriptRunOptions o;
+    o.frames = 12;
+    o.afterStart = [] {
+      openSound();
+      PlayModeFlags |= 1u << 27;
+      VoiceWaitWords[0] = VoiceWaitWords[1] = 50;  // four frames of 16 ms
+    };
+    o.afterFrame = [&](int f) {
+      if (ends < 0 && RegisterFile[998] == 1) ends = f;
+      if (f == c.pumpAfter) HOSTpumpAudio(44100 + 4410);
+    };
+    const ScriptRunResult r = TESTrunScripts(
+        {{"_system.zjs", PAGETmain(std::string(PageWindows) + c.sound + "IPageStart 1\nIPageEnd 10\n@998 = 1\n")},
+         {"Sound/tone.WAV", std::string(wav.begin(), wav.end())}},
+        o);
+    ASSERT_TRUE(r.started) << r.logText();
+    EXPECT_EQ(ends, c.ends);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "shared/play_mode.h"
 #include "shared/registers.h"
 #include "page_fixture.h"
+#include "play_fixture.h"
 
 namespace {
 
@@ -131,6 +132,24 @@ TEST(PageStartTest, HistorySnapshotLatchModesAndAutomaticCall) {
        [](const ScriptRunResult&) { EXPECT_EQ(RingPushLatch, 0); }},
       {"a continuation page keeps the latch", "IPageStart 2, 1\n", [] { RingPushLatch = 1; }, {2},
        [](const ScriptRunResult&) { EXPECT_EQ(RingPushLatch, 1); }},
+      {"a latch the script holds at -1 lets one page start by",
+       "IQSaveCtrl 0x31, -1\nIPageStart 1\nIQSaveCtrl 0x30, 100\nIPageStart 2\nIQSaveCtrl 0x30, 101\n", nullptr,
+       {1, 2},
+       [](const ScriptRunResult& r) {
+         EXPECT_EQ(r.reg(100), 1);
+         EXPECT_EQ(r.reg(101), 0);
+       }},
+      // The option taken on page 1 colours page 2's choice: the mode word
+      // keeps page 2 out of the history, its own word would stop the colours.
+      {"the script's page mode skips the history, the choice reads the page's word",
+       "IPageStart 1\nISelSet 2\nIGblPageMode 0x20000\nIPageStart 2\nISelStart 2, 0\n", nullptr, {1},
+       [](const ScriptRunResult&) {
+         EXPECT_EQ(CurrentPage, 2);
+         EXPECT_EQ(TESTpaletteTable(), 2);
+       }},
+      {"the page's own bit 17 leaves the normal colours",
+       "IPageStart 1\nISelSet 2\nIPageStart 2, 0x20000\nISelStart 2, 0\n", nullptr, {1},
+       [](const ScriptRunResult&) { EXPECT_EQ(TESTpaletteTable(), 1); }},
       {"the key modes end", "IPageStart 1\n",
        [] { PlayModeFlags = (1u << 28) | (1u << 27) | (1u << 26) | (1u << 12) | Skip | 8u | (1u << 17); }, {1},
        [](const ScriptRunResult&) { EXPECT_EQ(PlayModeFlags, 1u << 17); }},

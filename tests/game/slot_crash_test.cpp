@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/hooks.h"
 #include "game/adventure/slot_files.h"
 #include "game/adventure/snapshot_block.h"
 #include "platform/files/scramble.h"
 #include "platform/files/scramble_settings.h"
-#include "script/command_table.h"
 #include "script/vm/flow.h"
 #include "script/vm/vm.h"
 #include "support/engine_fixture.h"
@@ -37,23 +35,12 @@ int32_t blockWord(const std::vector<uint8_t>& image, size_t at) {
   return v;
 }
 
-// Whether the page start takes snapshots in this build (else the saved
-// blocks hold no page and only the file's wholeness can be checked).
-bool pagesTakeSnapshots() {
-  APPassembleCommands();
-  for (int i = 0; i < CommandCount; ++i)
-    if (CommandTable[i].name && std::strcmp(CommandTable[i].name, "IPageStart") == 0)
-      return SCRhandlerOf(i) != SCRpendingCommand;
-  return false;
-}
-
 TEST(SlotCrashTest, AKilledSaverLeavesNoSlotOrAWholeOne) {
   TempDir tmp, game;
   TESTwriteSources(game.str(), {{"_system.zjs", std::string(":main\n") + StartUp +
                                                     ":loop\n@1000 = @1000 + 1\nIPageStart 1\nISave 0\nWait 1\n"
                                                     "Jump \"loop\"\n"}});
   const std::string file = game.str() + "/Save/QARN_s00.dat";
-  const bool snapshots = pagesTakeSnapshots();
   std::mt19937 rng(30);
   std::uniform_int_distribution<int> when(20, 400);
   int whole = 0, loaded = 0;
@@ -69,7 +56,6 @@ TEST(SlotCrashTest, AKilledSaverLeavesNoSlotOrAWholeOne) {
     ASSERT_EQ(SAVdecodeSlot(image.data(), static_cast<uint32_t>(image.size()), SlotMagic), nullptr)
         << "round " << round << " killed after " << ms << " ms, " << image.size() << " bytes";
     ++whole;
-    if (!snapshots) continue;
     const int32_t marker = blockWord(image, SnapshotRegistersAt + 4 * 1000);
     EXPECT_GT(marker, 0) << round;
     // The slot loads, and the page it restarts holds the saved marker.
@@ -86,9 +72,7 @@ TEST(SlotCrashTest, AKilledSaverLeavesNoSlotOrAWholeOne) {
     std::ofstream(file, std::ios::binary) << saved;
   }
   EXPECT_GT(whole, 0);
-  if (snapshots) {
-    EXPECT_EQ(loaded, whole);
-  }
+  EXPECT_EQ(loaded, whole);
   // Temporary files a kill left behind never take the slot's name.
   for (const auto& e : fs::directory_iterator(game.path() / "Save")) {
     const std::string name = e.path().filename().string();

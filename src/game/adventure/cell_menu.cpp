@@ -253,6 +253,8 @@ void MENUcellFrame(bool system, const MenuFrameArgs& a) {
   ExecStatus |= ExecRepeatNextFrame;
 }
 
+void MENUendInGameRun() { MenuRun = {0, -1}; }
+
 void MENUresetCellMenus() {
   MenuState = {};
   SMenuState = {};

@@ -51,6 +51,9 @@ void MENUcellFrame(bool system, const MenuFrameArgs& args);
 
 // Empties both menus, their run words and the cell buttons (start-up state).
 void MENUresetCellMenus();
+// A load ends the in-game menu's run of the flow it replaces: the restored
+// page opens its menu anew, and no item stays armed by a press made before.
+void MENUendInGameRun();
 
 void EXEMenuInit(ArgFrame* frame);
 void EXESMenuInit(ArgFrame* frame);

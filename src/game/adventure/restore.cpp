@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/adventure/cell_menu.h"
 #include "game/adventure/cursor.h"
 #include "game/adventure/file_registry.h"
 #include "game/adventure/keep_lists.h"
@@ -313,6 +314,8 @@ bool restartMainTask() {
   setBaseName(main, slot);
   main->taskPosition = position;
   main->textPosition = 0;
+  // A wait of the flow the load replaced would cut the page's first wait short.
+  main->waitCounter = 0;
   SCRcopyName(CurrentFileName, sizeof CurrentFileName, frame.module);
   CurrentModule = slot;
   return true;
@@ -411,6 +414,7 @@ int SAVrestore(const uint8_t* b) {
     --HistoryCount;
 
   copyBack(b, rowIndex(&MessageWindowTable), rowIndex(&SkipActive));
+  MENUendInGameRun();
   std::memcpy(CursorName, b + row(SnapBuild::CursorName).offset, sizeof CursorName);
   CursorName[sizeof CursorName - 1] = 0;
 
