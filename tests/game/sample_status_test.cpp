@@ -1,7 +1,9 @@
 // The sample game's status screen, run headless from its own script on a
-// copy of the sample with the seeded generator: an activity picked with the
-// pointer changes the actor's inputs and the bars, and a week of March 2005
-// passes with its dates, six-day names and holidays in the header.
+// copy of the sample with the seeded generator: a pin of the town map clicked
+// at a place found in the hit map starts its event's scene, an activity
+// picked with the pointer changes the actor's inputs and the bars, and a
+// week of March 2005 passes with its dates, six-day names and holidays in
+// the header.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -9,10 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input/input.h"
 #include "platform/input/input_live.h"
+#include "script/vm/cells.h"
 #include "shared/fast_random.h"
 #include "shared/registers.h"
 #include "shared/settings.h"
@@ -25,8 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int StudyX = 100, StudyY = 248, SportY = 290;  // the two activities' plates
+constexpr int PlateX = 100, StudyY = 248, SportY = 290;  // the two activities' plates
 constexpr int DayFrames = 150;                           // a pick's draws, ease and pause fit in this
+constexpr int MapClick = 16, FirstPick = 136;             // the map's scene is over before the first pick
 
 struct Rect {
   int x, y, w, h;
@@ -36,11 +41,30 @@ struct StatusRun {
   ScriptRunResult r;
   std::vector<std::vector<int32_t>> dates;  // @560-@563 as each day's menu waits
   std::vector<uint32_t> frame;              // the screen after `shotFrame`
+  std::vector<float> placeZoom;             // the hovered place picture's zoom before the map's click
+  int placeX = -1, placeY = -1;             // and where it stood
 };
 
-// Runs status.zjs; from `frame` f the pointer clicks the plate at (x, y) for
-// every pick f = 20 + DayFrames * k, k < picks.
-StatusRun runStatus(int picks, int y, int frames, int shotFrame) {
+// The middle of the hit map's region of a red value: where the library is.
+std::pair<int, int> hitMapPlace(uint32_t red) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  const std::string path = std::string(QARN_SOURCE_DIR) + "/sample/Graph/status_hitmap.png";
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {-1, -1};
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<uint32_t> px(static_cast<size_t>(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return {-1, -1};
+  int64_t sx = 0, sy = 0, n = 0;
+  for (uint32_t y = 0; y < image.height; ++y)
+    for (uint32_t x = 0; x < image.width; ++x)
+      if ((px[y * image.width + x] & 0xFFFFFF) == red << 16) sx += x, sy += y, ++n;
+  return n ? std::pair<int, int>{static_cast<int>(sx / n), static_cast<int>(sy / n)} : std::pair<int, int>{-1, -1};
+}
+
+// Runs status.zjs: in frame MapClick the pointer clicks the map at `map`,
+// then the plate at (PlateX, y) for every pick in frame FirstPick +
+// DayFrames * k, k < picks.
+StatusRun runStatus(std::pair<int, int> map, int picks, int y, int frames, int shotFrame) {
   TempDir game;
   fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
   for (const auto& e : fs::directory_iterator(game.path() / "ScrBin"))
@@ -52,17 +76,23 @@ StatusRun runStatus(int picks, int y, int frames, int shotFrame) {
   o.frames = frames;
   HOSTsettings().seed = 1;
   o.afterStart = [] {
-    FastRandomState = 1;
+    FastRandomState = 1;  // what QARN_SEED=1 seeds it with once the main script has started
     INPsetCursorPos(10, 590);
   };
   o.afterFrame = [&](int f) {
     InputLive.focused = true;
-    const int k = (f - 20) / DayFrames, at = (f - 20) % DayFrames;
+    const int k = (f - FirstPick) / DayFrames, at = (f - FirstPick) % DayFrames;
     InputLive.mouseDown = 0;
-    if (f >= 20 && k < picks) {
+    if (f == 2) INPsetCursorPos(map.first, map.second);
+    if (const CellRecord* place = CELLget(515); f < MapClick && place) {
+      out.placeZoom.push_back(place->shown ? place->zoomX : 0.0f);
+      out.placeX = place->x, out.placeY = place->y;
+    }
+    if (f == MapClick) InputLive.mouseDown = 1;
+    if (f >= FirstPick && k < picks) {
       if (at == 0) {
         out.dates.push_back({RegisterFile[560], RegisterFile[561], RegisterFile[562], RegisterFile[563]});
-        INPsetCursorPos(StudyX, y);
+        INPsetCursorPos(PlateX, y);
       }
       if (at == 2) InputLive.mouseDown = 1;
       if (at == 5) INPsetCursorPos(10, 590);
@@ -108,8 +138,26 @@ void expectGolden(const std::vector<uint32_t>& screen, Rect c, const std::string
   EXPECT_EQ(differ, 0u) << name;
 }
 
+TEST(SampleStatus, AClickOnAMapPinStartsItsEvent) {
+  const std::pair<int, int> library = hitMapPlace(0x20);
+  ASSERT_GE(library.first, 0);
+  const StatusRun run = runStatus(library, 0, StudyY, 60, 59);
+  ASSERT_TRUE(run.r.started) << run.r.logText();
+  // Under the pointer the library's picture grows from its pin to full size at its place.
+  ASSERT_EQ(run.placeZoom.size(), static_cast<size_t>(MapClick));
+  EXPECT_LT(run.placeZoom[4], 1.0f);
+  for (size_t f = 1; f < run.placeZoom.size(); ++f) EXPECT_GE(run.placeZoom[f], run.placeZoom[f - 1]) << f;
+  EXPECT_EQ(run.placeZoom.back(), 1.0f);
+  EXPECT_EQ(run.placeX, 190);
+  EXPECT_EQ(run.placeY, 175);
+  EXPECT_EQ(run.r.reg(563), 1);  // the library's event row
+  EXPECT_EQ(run.r.regString(570), "\x90\x7D\x8F\x91\x8A\xD9\x82\xC5\x95\xD7\x8B\xAD\x89\xEF");
+  // The library's picture has grown in over the map, the pin stays, the scene's line below.
+  expectGolden(run.frame, {0, 0, 800, 600}, "sample_status_map.png");
+}
+
 TEST(SampleStatus, StudyDrawsTenChancesAndGrowsTheWitsBar) {
-  const StatusRun run = runStatus(1, StudyY, 20 + DayFrames, 20 + DayFrames - 1);
+  const StatusRun run = runStatus(hitMapPlace(0x20), 1, StudyY, FirstPick + DayFrames, FirstPick + DayFrames - 1);
   ASSERT_TRUE(run.r.started) << run.r.logText();
   ASSERT_FALSE(run.frame.empty());
   const int32_t hits = run.r.reg(559) & 0xF;
@@ -126,7 +174,8 @@ TEST(SampleStatus, StudyDrawsTenChancesAndGrowsTheWitsBar) {
 }
 
 TEST(SampleStatus, AWeekOfDatesInTheHeader) {
-  const StatusRun run = runStatus(7, SportY, 20 + 7 * DayFrames, 20 + 5 * DayFrames + 1);
+  const StatusRun run =
+      runStatus(hitMapPlace(0x20), 7, SportY, FirstPick + 7 * DayFrames + 200, FirstPick + 5 * DayFrames + 1);
   ASSERT_TRUE(run.r.started) << run.r.logText();
   ASSERT_EQ(run.dates.size(), 7u);
   const uint32_t classBits[7] = {0, 0, 0, 0x100000, 0, 0xC00000, 0xA00000};
@@ -139,6 +188,9 @@ TEST(SampleStatus, AWeekOfDatesInTheHeader) {
   // The day after the week: 03-22, and running sport seven times never blocks it.
   EXPECT_EQ(run.r.reg(561), 22);
   EXPECT_GT(run.r.reg(547), 1000);
+  // Then the title again, without a complaint on the way.
+  EXPECT_EQ(run.r.endFrame, -1);
+  EXPECT_TRUE(run.r.boxes.empty());
   // 「3月20日(日) 赤口」 in holiday red.
   expectGolden(run.frame, {40, 18, 400, 36}, "sample_status_header.png");
 }
