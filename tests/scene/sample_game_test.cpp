@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/ime.h"
 #include "platform/input/input.h"
 #include "platform/host/input_msgs.h"
 #include "platform/host/host.h"
@@ -179,6 +180,18 @@ TEST(SampleGameTest, SnowAndHillLineMoveBetweenFrames240And248) {
 
 namespace {
 
+// START opens the name screen before the first scene: Return, once its
+// field (cell 223) has stood two frames, takes the preset name and goes on.
+struct NameScreenPass {
+  int shownAt = -1;
+  void after(int f) {
+    auto key = [](bool down) { INPtakeMessage(HOSTkeyMsg(40, HOSTscancodeVirtualKey(40), down, false, false)); };
+    if (shownAt < 0 && CellTable[223] && CellTable[223]->shown) shownAt = f;
+    if (shownAt >= 0 && f == shownAt + 2) key(true);
+    if (shownAt >= 0 && f == shownAt + 3) key(false);
+  }
+};
+
 struct ButtonRun {
   ScriptRunResult result;
   std::vector<int32_t> shake;  // ScreenShake x of frames 75-81
@@ -197,8 +210,13 @@ ButtonRun pressButton(int x, int y) {
   ScriptRunOptions o;
   o.frames = 121;
   o.gameFolder = game.str();
-  o.afterStart = [] { HOSTheadlessBoxAnswers().push_back(IDOK); };  // to the quit confirmation
+  o.afterStart = [] {
+    HOSTheadlessBoxAnswers().push_back(IDOK);  // to the quit confirmation
+    IMEattach(MainWindow);                     // as the start-up does, for the name screen
+  };
+  NameScreenPass name;
   o.afterFrame = [&](int f) {
+    name.after(f);
     if (f == 70) INPsetCursorPos(x, y);
     InputLive.focused = true;
     InputLive.mouseDown = f >= 74 && f <= 76 ? 1 : 0;
@@ -210,6 +228,7 @@ ButtonRun pressButton(int x, int y) {
     }
   };
   out.result = TESTrunScripts({}, o);
+  IMEdetach();
   return out;
 }
 
@@ -274,8 +293,11 @@ SampleRun runSample(int frames, const std::function<void(int)>& input) {
     InputLive.focused = true;
     InputLive.mouseDown = 0;
     INPsetCursorPos(400, 300);
+    IMEattach(MainWindow);  // as the start-up does, for the name screen
   };
+  NameScreenPass name;
   o.afterFrame = [&](int f) {
+    name.after(f);
     FrameView v;
     if (CellTable[40]) v.startTone = CellTable[40]->tone;
     if (CellTable[41]) v.exitTone = CellTable[41]->tone;
@@ -289,6 +311,7 @@ SampleRun runSample(int frames, const std::function<void(int)>& input) {
     input(f);
   };
   out.result = TESTrunScripts({}, o);
+  IMEdetach();
   return out;
 }
 
@@ -341,7 +364,7 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   for (int f = 81; f < 120 && shownFrom < 0; ++f)
     if (run.frames[f].memoryTone >= 0) shownFrom = f;
   EXPECT_GE(shownFrom, 82);  // after the shake
-  EXPECT_LE(shownFrom, 88);
+  EXPECT_LE(shownFrom, 91);  // and the name screen's Return, three frames after it shows
   if (shownFrom > 0) {
     EXPECT_LT(run.frames[shownFrom].memoryTone, 64);
   }
