@@ -28,6 +28,7 @@
 #include "support/surface_fixture.h"
 #include "support/process.h"
 #include "support/script_harness.h"
+#include "sample_copy.h"
 
 namespace {
 
@@ -60,10 +61,7 @@ Rgb rgbAt(const std::vector<uint32_t>& p, int x, int y) {
 std::vector<uint32_t> titleShot(int frames) {
   TempDir tmp, game;
   // A copy: the engine writes its compiled scripts into the game folder.
-  fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
-  // Only the script's source counts, never a compiled file left by another run.
-  for (const auto& e : fs::directory_iterator(game.path() / "ScrBin"))
-    if (e.path().extension() == ".zjx") fs::remove(e.path());
+  SAMPLEcopy(game);
   const std::string shot = (tmp.path() / "shot.png").string();
   ProcessResult r = TESTrun(QARN_BINARY, {game.str()},
                             TESTheadlessEnv(tmp.str(), {{"QARN_FRAMES", std::to_string(frames)},
@@ -190,9 +188,7 @@ struct ButtonRun {
 // buttons show at frame 67) and the left button down in frames 75-77.
 ButtonRun pressButton(int x, int y) {
   TempDir game;
-  fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
-  for (const auto& e : fs::directory_iterator(game.path() / "ScrBin"))
-    if (e.path().extension() == ".zjx") fs::remove(e.path());
+  SAMPLEcopy(game);
   ButtonRun out;
   ScriptRunOptions o;
   o.frames = 121;
@@ -260,9 +256,7 @@ struct SampleRun {
 // key messages do.
 SampleRun runSample(int frames, const std::function<void(int)>& input) {
   TempDir game;
-  fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
-  for (const auto& e : fs::directory_iterator(game.path() / "ScrBin"))
-    if (e.path().extension() == ".zjx") fs::remove(e.path());
+  SAMPLEcopy(game);
   SampleRun out;
   ScriptRunOptions o;
   o.frames = frames;
@@ -293,16 +287,6 @@ SampleRun runSample(int frames, const std::function<void(int)>& input) {
   return out;
 }
 
-void key(int scancode, bool down) {
-  INPtakeMessage(HOSTkeyMsg(scancode, HOSTscancodeVirtualKey(scancode), down, false, false));
-}
-
-// A key tapped: down after frame `at`, up after the next, so frame at+1 sees it.
-void tapAt(int f, int at, int scancode) {
-  if (f == at) key(scancode, true);
-  if (f == at + 1) key(scancode, false);
-}
-
 // Which button the title highlights in a frame: 1 START, 2 EXIT, 3 CONFIG,
 // 0 none, -1 more than one.
 int highlighted(const FrameView& v) {
@@ -317,11 +301,11 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   // moves on through its three messages and the two pages of the spoken
   // part.
   SampleRun run = runSample(440, [](int f) {
-    tapAt(f, 71, ScDown);
-    tapAt(f, 74, ScDown);
-    tapAt(f, 77, ScUp);
-    tapAt(f, 79, ScZ);
-    for (int at : {190, 200, 210, 214, 219}) tapAt(f, at, ScZ);
+    SAMPLEtapAt(f, 71, ScDown);
+    SAMPLEtapAt(f, 74, ScDown);
+    SAMPLEtapAt(f, 77, ScUp);
+    SAMPLEtapAt(f, 79, ScZ);
+    for (int at : {190, 200, 210, 214, 219}) SAMPLEtapAt(f, at, ScZ);
   });
   ASSERT_TRUE(run.result.started) << run.result.logText();
   EXPECT_EQ(run.result.endFrame, -1);
@@ -361,9 +345,9 @@ TEST(SampleGameTest, KeysAloneQuit) {
   // Down first highlights START, Up from there wraps round to EXIT, and
   // Space, down in frame 76 and up in 77, quits.
   SampleRun run = runSample(120, [](int f) {
-    tapAt(f, 69, ScDown);
-    tapAt(f, 72, ScUp);
-    tapAt(f, 75, ScSpace);
+    SAMPLEtapAt(f, 69, ScDown);
+    SAMPLEtapAt(f, 72, ScUp);
+    SAMPLEtapAt(f, 75, ScSpace);
   });
   ASSERT_TRUE(run.result.started) << run.result.logText();
   EXPECT_EQ(run.result.reg(10), 1);
@@ -380,7 +364,7 @@ TEST(SampleGameTest, PointerAndKeysShareTheFocus) {
   // pointer went back to.
   SampleRun onExit = runSample(120, [](int f) {
     if (f == 69) INPsetCursorPos(400, 516);
-    tapAt(f, 72, ScUp);
+    SAMPLEtapAt(f, 72, ScUp);
     if (f == 76) INPsetCursorPos(400, 516);
     InputLive.mouseDown = f == 78 ? 1 : 0;
   });
@@ -396,8 +380,8 @@ TEST(SampleGameTest, PointerAndKeysShareTheFocus) {
   SampleRun off = runSample(100, [](int f) {
     if (f == 69) INPsetCursorPos(400, 400);
     if (f == 72) INPsetCursorPos(400, 300);
-    tapAt(f, 74, ScDown);
-    tapAt(f, 77, ScDown);
+    SAMPLEtapAt(f, 74, ScDown);
+    SAMPLEtapAt(f, 77, ScDown);
     if (f == 80) INPsetCursorPos(400, 300);
     InputLive.mouseDown = f == 83 ? 1 : 0;
   });
@@ -414,8 +398,8 @@ TEST(SampleGameTest, PointerAndKeysShareTheFocus) {
 
   // A key held down through the intro presses nothing when the menu comes.
   SampleRun held = runSample(90, [](int f) {
-    if (f == 10) key(ScReturn, true);
-    if (f == 80) key(ScReturn, false);
+    if (f == 10) SAMPLEkey(ScReturn, true);
+    if (f == 80) SAMPLEkey(ScReturn, false);
   });
   EXPECT_EQ(highlighted(held.frames[79]), 0);
   EXPECT_EQ(held.result.endFrame, -1);
@@ -452,13 +436,13 @@ TEST(SampleGameTest, TheFirstSceneShowsMessagesAndTheirBacklog) {
     if (f == 219) scrolled = RegisterFile[181];
     if (f == 226)
       for (int c : {106, 107, 108, 109, 110, 111}) closedAfter = closedAfter && !(CellTable[c] && CellTable[c]->shown);
-    tapAt(f, 71, ScDown);
-    tapAt(f, 79, ScZ);
-    tapAt(f, 190, ScZ);
-    tapAt(f, 200, ScZ);
+    SAMPLEtapAt(f, 71, ScDown);
+    SAMPLEtapAt(f, 79, ScZ);
+    SAMPLEtapAt(f, 190, ScZ);
+    SAMPLEtapAt(f, 200, ScZ);
     if (f == 236) reopened = CellTable[111] && CellTable[111]->shown && RegisterFile[181] == 2;
     if (f == 210 || f == 217 || f == 232) WheelAccum = 120;
-    tapAt(f, 222, ScX);
+    SAMPLEtapAt(f, 222, ScX);
   });
   ASSERT_TRUE(run.result.started) << run.result.logText();
   EXPECT_TRUE(run.result.boxes.empty());
@@ -497,9 +481,9 @@ TEST(SampleGameTest, TheSpokenPageShowsAFaceANamePlateAndWaitsForEachPress) {
       VoiceCharFlags[1] = 0x80;
       std::strcpy(VoiceCharNames[1][0], "\x82\xC8\x82\xC2");  // なつ
     }
-    tapAt(f, 71, ScDown);
-    tapAt(f, 79, ScZ);
-    for (int at : {190, 200, 210}) tapAt(f, at, ScZ);
+    SAMPLEtapAt(f, 71, ScDown);
+    SAMPLEtapAt(f, 79, ScZ);
+    for (int at : {190, 200, 210}) SAMPLEtapAt(f, at, ScZ);
     const MessageWindow* w = windowOf(Window);
     if (!w) return;
     if (voiceFrame < 0 && !TESTcallsMatching({"SNDplayPcm(01_00001,"}).empty()) voiceFrame = f;
@@ -516,11 +500,11 @@ TEST(SampleGameTest, TheSpokenPageShowsAFaceANamePlateAndWaitsForEachPress) {
     // the page before is let go meanwhile), then a fresh press ends it.
     if (w->waitIconShown && waitFrom < 0) waitFrom = f;
     if (waitFrom >= 0 && f == waitFrom + 20) {
-      key(ScZ, true);
+      SAMPLEkey(ScZ, true);
       presses.push_back(f + 1);
     }
     if (waitFrom >= 0 && f == waitFrom + 21) {
-      key(ScZ, false);
+      SAMPLEkey(ScZ, false);
       waitFrom = w->waitIconShown ? f : -1;  // the next page may wait from the press on
     }
   });

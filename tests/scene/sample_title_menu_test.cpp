@@ -2,7 +2,6 @@
 // headless on a copy of the sample with scripted input.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,10 +21,9 @@
 #include "shared/registers.h"
 #include "support/engine_fixture.h"
 #include "support/script_harness.h"
+#include "sample_copy.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // SDL scancodes.
 constexpr int ScLeft = 80, ScRight = 79, ScX = 27;
@@ -42,9 +40,7 @@ struct TitleRun {
 // Runs the title with `input` after each frame (acting on the next one).
 TitleRun runTitle(int frames, const std::function<void(int)>& input) {
   TempDir game;
-  fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
-  for (const auto& e : fs::directory_iterator(game.path() / "ScrBin"))
-    if (e.path().extension() == ".zjx") fs::remove(e.path());
+  SAMPLEcopy(game);
   TitleRun out;
   ScriptRunOptions o;
   o.frames = frames;
@@ -65,13 +61,6 @@ TitleRun runTitle(int frames, const std::function<void(int)>& input) {
   return out;
 }
 
-void key(int scancode, bool down) {
-  INPtakeMessage(HOSTkeyMsg(scancode, HOSTscancodeVirtualKey(scancode), down, false, false));
-}
-void tapAt(int f, int at, int scancode) {
-  if (f == at) key(scancode, true);
-  if (f == at + 1) key(scancode, false);
-}
 // The left button down in frames at+1 and at+2.
 void clickAt(int f, int at) {
   if (f == at) InputLive.mouseDown = 1;
@@ -123,9 +112,9 @@ TEST(SampleTitleMenuTest, ConfigMovesTheMusicVolumeWithTheArrowKeys) {
     if (f == 69) INPsetCursorPos(400, 458);
     clickAt(f, 73);
     screenUp |= f == 85 && CELLget(127) && CELLget(128) && CELLget(132);
-    tapAt(f, 88, ScLeft);
-    tapAt(f, 92, ScLeft);
-    tapAt(f, 96, ScRight);
+    SAMPLEtapAt(f, 88, ScLeft);
+    SAMPLEtapAt(f, 92, ScLeft);
+    SAMPLEtapAt(f, 96, ScRight);
     if (f == 100) {
       bgm.push_back(RegisterFile[460]);
       reg1.push_back(RegisterFile[1]);
@@ -140,7 +129,7 @@ TEST(SampleTitleMenuTest, ConfigMovesTheMusicVolumeWithTheArrowKeys) {
       classVolume.push_back(SoundClassTable.volumes[SoundClassBGM][0]);
       knobX.push_back(CELLget(130) ? CELLget(130)->x : -1);
     }
-    tapAt(f, 115, ScX);
+    SAMPLEtapAt(f, 115, ScX);
     screenGone |= f == 125 && !CELLget(127) && !CELLget(134) && RegisterFile[94] == 0;
   });
   ASSERT_TRUE(run.result.started) << run.result.logText();
