@@ -92,6 +92,10 @@ const char* glyph(char ch) {
     case 'E': return "######....#....####.#....#....#####";
     case 'X': return "#...##...#.#.#...#...#.#.#...##...#";
     case 'I': return "#####..#....#....#....#....#..#####";
+    case 'C': return ".###.#...##....#....#....#...#.###.";
+    case 'O': return ".###.#...##...##...##...##...#.###.";
+    case 'F': return "######....#....####.#....#....#....";
+    case 'G': return ".###.#...##....#.####...##...#.####";
     default: return "...................................";
   }
 }
@@ -207,9 +211,9 @@ Canvas stars() {
 }
 
 Canvas menu() {
-  Canvas c(240, 112, rgb(0x00FF00));
-  const char* labels[2] = {"START", "EXIT"};
-  for (int b = 0; b < 2; ++b) {
+  Canvas c(240, 168, rgb(0x00FF00));
+  const char* labels[3] = {"START", "EXIT", "CONFIG"};
+  for (int b = 0; b < 3; ++b) {
     const int top = b * 56;
     // A plate with rounded corners and a thin border, hard-edged on the key.
     for (int y = 0; y < 56; ++y)
@@ -382,6 +386,76 @@ Canvas faces() {
   return c;
 }
 
+// A rounded plate of w x h at (x0, y0) on the colour key: a border of
+// `edge` and a vertical blend from `top` to `bottom` (hard edges).
+void plate(Canvas& c, int x0, int y0, int w, int h, double r, Colour edge, Colour top, Colour bottom) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double dx = std::max(std::abs(x + 0.5 - w / 2.0) - (w / 2.0 - r), 0.0);
+      const double dy = std::max(std::abs(y + 0.5 - h / 2.0) - (h / 2.0 - r), 0.0);
+      const double d = std::hypot(dx, dy) - r;
+      if (d > 0) continue;
+      c.at(x0 + x, y0 + y) = d > -2 ? edge : mix(top, bottom, static_cast<double>(y) / h);
+    }
+}
+
+// The quit confirmation's frame: a pale 360 x 160 panel; its question and
+// the buttons' words are printed at run time.
+Canvas sysWindow() {
+  Canvas c(360, 160, rgb(0x00FF00));
+  plate(c, 0, 0, 360, 160, 14, rgb(0x6A5A80), rgb(0xF4EEF8), rgb(0xDCD2EA));
+  return c;
+}
+
+// Its two button plates of 120 x 40, normal above and hovered below.
+Canvas sysButtons() {
+  Canvas c(240, 80, rgb(0x00FF00));
+  for (int b = 0; b < 2; ++b) {
+    plate(c, 120 * b, 0, 120, 40, 8, rgb(0x8070A0), rgb(0xE6DDF2), rgb(0xC8BCDC));
+    plate(c, 120 * b, 40, 120, 40, 8, rgb(0xC8A050), rgb(0xFFF2D0), rgb(0xF0D890));
+  }
+  return c;
+}
+
+// The volume screen's panel, 560 x 400, with a groove behind each slider.
+Canvas configPanel() {
+  Canvas c(560, 400, rgb(0x00FF00));
+  plate(c, 0, 0, 560, 400, 16, rgb(0x6A5A80), rgb(0xF4EEF8), rgb(0xDCD2EA));
+  for (int row = 0; row < 2; ++row) plate(c, 180, 110 + 90 * row, 320, 40, 8, rgb(0xA898C0), rgb(0xD0C6E0), rgb(0xD0C6E0));
+  return c;
+}
+
+// The sliders' tiles: a 320 x 40 track, normal and hovered, then the 20 x 40
+// knob below them.
+Canvas configParts() {
+  Canvas c(320, 120, rgb(0x00FF00));
+  plate(c, 0, 0, 320, 40, 8, rgb(0x8070A0), rgb(0xBCAED4), rgb(0x9C8CB8));
+  plate(c, 0, 40, 320, 40, 8, rgb(0xC8A050), rgb(0xF0D890), rgb(0xD8B868));
+  plate(c, 0, 80, 20, 40, 6, rgb(0x403060), rgb(0xFFF6E0), rgb(0xE8C070));
+  return c;
+}
+
+// The back and default buttons: 160 x 40 plates, normal left and hovered
+// right, one row each.
+Canvas configButtons() {
+  Canvas c(320, 80, rgb(0x00FF00));
+  for (int b = 0; b < 2; ++b) {
+    plate(c, 0, 40 * b, 160, 40, 8, rgb(0x8070A0), rgb(0xE6DDF2), rgb(0xC8BCDC));
+    plate(c, 160, 40 * b, 160, 40, 8, rgb(0xC8A050), rgb(0xFFF2D0), rgb(0xF0D890));
+  }
+  return c;
+}
+
+// The buttons' hit mask over the whole screen: opaque black, with blue 4 over
+// the back button and 8 over the default button (blue / 4 = button + 1).
+Canvas configMask() {
+  Canvas c(800, 600, rgb(0));
+  for (int b = 0; b < 2; ++b)
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 160; ++x) c.at(220 + 200 * b + x, 410 + y) = rgb(4u * (b + 1));
+  return c;
+}
+
 // Writes the picture as PNG, then wraps the file's bytes in place of it.
 bool writeWrapped(const std::string& path, const Canvas& c) {
   const std::string plain = path + ".png";
@@ -517,7 +591,10 @@ int main(int argc, char** argv) {
                   {"cursor", cursor},
                   {"status_map", townMap}, {"status_hitmap", townHitMap}, {"status_icons", icons},
                   {"status_iconmask", iconMask}, {"mppos001", placeLibrary}, {"mppos002", placePark},
-                  {"mppos003", placeStreet}, {"mppos004", placeCafe}, {"mppos999", placeNone}};
+                  {"mppos003", placeStreet}, {"mppos004", placeCafe}, {"mppos999", placeNone},
+                  {"sys_window", sysWindow}, {"sys_buttons", sysButtons},
+                  {"config_panel", configPanel}, {"config_parts", configParts}, {"config_buttons", configButtons},
+                  {"config_mask", configMask}};
   for (const auto& p : pictures) {
     const std::string path = dir + "/" + p.name + ".png";
     if (!writePng(path, p.make())) {

@@ -29,6 +29,7 @@
 #include "support/surface_fixture.h"
 #include "support/process.h"
 #include "support/script_harness.h"
+#include "sample_copy.h"
 
 namespace {
 
@@ -61,10 +62,7 @@ Rgb rgbAt(const std::vector<uint32_t>& p, int x, int y) {
 std::vector<uint32_t> titleShot(int frames) {
   TempDir tmp, game;
   // A copy: the engine writes its compiled scripts into the game folder.
-  fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
-  // Only the script's source counts, never a compiled file left by another run.
-  for (const auto& e : fs::directory_iterator(game.path() / "ScrBin"))
-    if (e.path().extension() == ".zjx") fs::remove(e.path());
+  SAMPLEcopy(game);
   const std::string shot = (tmp.path() / "shot.png").string();
   ProcessResult r = TESTrun(QARN_BINARY, {game.str()},
                             TESTheadlessEnv(tmp.str(), {{"QARN_FRAMES", std::to_string(frames)},
@@ -203,9 +201,7 @@ struct ButtonRun {
 // buttons show at frame 67) and the left button down in frames 75-77.
 ButtonRun pressButton(int x, int y) {
   TempDir game;
-  fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
-  for (const auto& e : fs::directory_iterator(game.path() / "ScrBin"))
-    if (e.path().extension() == ".zjx") fs::remove(e.path());
+  SAMPLEcopy(game);
   ButtonRun out;
   ScriptRunOptions o;
   o.frames = 121;
@@ -233,11 +229,11 @@ ButtonRun pressButton(int x, int y) {
 }
 
 TEST(SampleGameTest, ExitQuitsAndStartOpensTheFirstScene) {
-  ButtonRun exit = pressButton(400, 470);
+  ButtonRun exit = pressButton(400, 516);
   ASSERT_TRUE(exit.result.started) << exit.result.logText();
   EXPECT_EQ(exit.result.reg(10), 1);
-  EXPECT_GE(exit.result.endFrame, 75);
-  EXPECT_LE(exit.result.endFrame, 77);
+  EXPECT_GE(exit.result.endFrame, 77);  // chosen as the button goes up in frame 77
+  EXPECT_LE(exit.result.endFrame, 79);
   // EXIT asks first; the queued OK quits.
   ASSERT_EQ(exit.result.boxes.size(), 1u);
   EXPECT_EQ(exit.result.boxes[0].type, MB_OKCANCEL | MB_ICONWARNING);
@@ -246,7 +242,7 @@ TEST(SampleGameTest, ExitQuitsAndStartOpensTheFirstScene) {
   ButtonRun start = pressButton(400, 400);
   ASSERT_TRUE(start.result.started);
   EXPECT_EQ(start.result.endFrame, -1);
-  EXPECT_EQ(start.shake, (std::vector<int32_t>{4, -4, 4, -4, 0, 0, 0}));
+  EXPECT_EQ(start.shake, (std::vector<int32_t>{0, 0, 0, 4, -4, 4, -4}));
   EXPECT_GE(start.toneAfter, 0);  // the memory fades in from black
   EXPECT_LT(start.toneAfter, 64);
   EXPECT_GT(start.lineInk, 200);  // the memory's line was drawn into its window
@@ -262,7 +258,7 @@ constexpr int ScReturn = 40, ScSpace = 44, ScZ = 29, ScUp = 82, ScDown = 81;
 
 // What the title showed after each frame.
 struct FrameView {
-  int32_t startTone = -1, exitTone = -1;  // cells 40 and 41
+  bool startLit = false, configLit = false, exitLit = false;  // the highlights, cells 123-125
   int32_t shake = 0;                      // ScreenShake x
   int32_t skyTone = -1;                   // cell 0
   int32_t memoryTone = -1;                // the first scene's memory, cell 98, while shown
@@ -279,9 +275,7 @@ struct SampleRun {
 // key messages do.
 SampleRun runSample(int frames, const std::function<void(int)>& input) {
   TempDir game;
-  fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
-  for (const auto& e : fs::directory_iterator(game.path() / "ScrBin"))
-    if (e.path().extension() == ".zjx") fs::remove(e.path());
+  SAMPLEcopy(game);
   SampleRun out;
   ScriptRunOptions o;
   o.frames = frames;
@@ -299,8 +293,9 @@ SampleRun runSample(int frames, const std::function<void(int)>& input) {
   o.afterFrame = [&](int f) {
     name.after(f);
     FrameView v;
-    if (CellTable[40]) v.startTone = CellTable[40]->tone;
-    if (CellTable[41]) v.exitTone = CellTable[41]->tone;
+    v.startLit = CellTable[123] && CellTable[123]->shown;
+    v.configLit = CellTable[124] && CellTable[124]->shown;
+    v.exitLit = CellTable[125] && CellTable[125]->shown;
     if (CellTable[0]) v.skyTone = CellTable[0]->tone;
     if (CellTable[98] && CellTable[98]->shown) v.memoryTone = CellTable[98]->tone;
     v.keepsake = CellTable[99] && CellTable[99]->shown;
@@ -315,42 +310,33 @@ SampleRun runSample(int frames, const std::function<void(int)>& input) {
   return out;
 }
 
-void key(int scancode, bool down) {
-  INPtakeMessage(HOSTkeyMsg(scancode, HOSTscancodeVirtualKey(scancode), down, false, false));
-}
-
-// A key tapped: down after frame `at`, up after the next, so frame at+1 sees it.
-void tapAt(int f, int at, int scancode) {
-  if (f == at) key(scancode, true);
-  if (f == at + 1) key(scancode, false);
-}
-
-// Which button the title highlights in a frame: 1 START, 2 EXIT, 0 none,
-// -1 something else (both, or a tone that is neither 160 nor 255).
+// Which button the title highlights in a frame: 1 START, 2 EXIT, 3 CONFIG,
+// 0 none, -1 more than one.
 int highlighted(const FrameView& v) {
-  if (v.startTone == 255 && v.exitTone == 160) return 1;
-  if (v.startTone == 160 && v.exitTone == 255) return 2;
-  if (v.startTone == 160 && v.exitTone == 160) return 0;
-  return -1;
+  const int lit = v.startLit + v.configLit + v.exitLit;
+  if (lit > 1) return -1;
+  return v.startLit ? 1 : v.exitLit ? 2 : v.configLit ? 3 : 0;
 }
 
 TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
-  // The menu is up from frame 67. Return first only shows the focus on START,
-  // Down moves it to EXIT, Up back to START, and Z then presses START; in
-  // the first scene Z moves on through its three messages and the two pages
-  // of the spoken part.
+  // The menu is up from frame 67. Down first highlights START, Down again
+  // CONFIG, Up back START, and Z then chooses START; in the first scene Z
+  // moves on through its three messages and the two pages of the spoken
+  // part.
   SampleRun run = runSample(440, [](int f) {
-    tapAt(f, 71, ScReturn);
-    tapAt(f, 74, ScDown);
-    tapAt(f, 77, ScUp);
-    tapAt(f, 80, ScZ);
-    for (int at : {190, 200, 210, 214, 219}) tapAt(f, at, ScZ);
+    SAMPLEtapAt(f, 71, ScDown);
+    SAMPLEtapAt(f, 74, ScDown);
+    SAMPLEtapAt(f, 77, ScUp);
+    SAMPLEtapAt(f, 79, ScZ);
+    for (int at : {190, 200, 210, 214, 219}) SAMPLEtapAt(f, at, ScZ);
   });
   ASSERT_TRUE(run.result.started) << run.result.logText();
   EXPECT_EQ(run.result.endFrame, -1);
   EXPECT_TRUE(run.result.boxes.empty());
   ASSERT_EQ(run.frames.size(), 440u);
-  const std::vector<std::pair<int, int>> focus = {{70, 0}, {71, 0}, {72, 1}, {74, 1}, {75, 2}, {77, 2}, {78, 1}, {80, 1}};
+  // A key moves the pointer onto the button in the frame that sees it; the
+  // highlight follows in the next.
+  const std::vector<std::pair<int, int>> focus = {{70, 0}, {72, 0}, {73, 1}, {75, 1}, {76, 3}, {78, 3}, {79, 1}, {80, 1}};
   for (const auto& [frame, want] : focus) EXPECT_EQ(highlighted(run.frames[frame]), want) << "frame " << frame;
   for (int f = 70; f <= 80; ++f) EXPECT_EQ(run.frames[f].shake, 0) << "frame " << f;  // nothing pressed yet
   std::vector<int32_t> shake;
@@ -375,15 +361,16 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   EXPECT_EQ(run.frames[360].memoryTone, -1);
   EXPECT_FALSE(run.frames[360].keepsake);
   EXPECT_LT(run.frames[360].skyTone, 255);  // fading in again
-  EXPECT_EQ(highlighted(run.frames[439]), 0);
+  EXPECT_EQ(highlighted(run.frames[439]), 1);  // under the pointer the keys left on START
 }
 
 TEST(SampleGameTest, KeysAloneQuit) {
-  // Space first shows the focus on START, Down moves it to EXIT, Return quits.
+  // Down first highlights START, Up from there wraps round to EXIT, and
+  // Space, down in frame 76 and up in 77, quits.
   SampleRun run = runSample(120, [](int f) {
-    tapAt(f, 70, ScSpace);
-    tapAt(f, 73, ScDown);
-    tapAt(f, 76, ScReturn);
+    SAMPLEtapAt(f, 69, ScDown);
+    SAMPLEtapAt(f, 72, ScUp);
+    SAMPLEtapAt(f, 75, ScSpace);
   });
   ASSERT_TRUE(run.result.started) << run.result.logText();
   EXPECT_EQ(run.result.reg(10), 1);
@@ -395,41 +382,47 @@ TEST(SampleGameTest, KeysAloneQuit) {
 }
 
 TEST(SampleGameTest, PointerAndKeysShareTheFocus) {
-  // The pointer onto EXIT highlights it; Up moves the focus to START under the
-  // pointer, but a click still presses what it is over: EXIT.
+  // The pointer onto EXIT highlights it; Up takes the pointer and the
+  // highlight to CONFIG and a click then presses EXIT again, where the
+  // pointer went back to.
   SampleRun onExit = runSample(120, [](int f) {
-    if (f == 69) INPsetCursorPos(400, 470);
-    tapAt(f, 72, ScUp);
-    InputLive.mouseDown = f == 75 ? 1 : 0;
+    if (f == 69) INPsetCursorPos(400, 516);
+    SAMPLEtapAt(f, 72, ScUp);
+    if (f == 76) INPsetCursorPos(400, 516);
+    InputLive.mouseDown = f == 78 ? 1 : 0;
   });
   ASSERT_TRUE(onExit.result.started) << onExit.result.logText();
   EXPECT_EQ(highlighted(onExit.frames[71]), 2);
-  EXPECT_EQ(highlighted(onExit.frames[73]), 1);
+  EXPECT_EQ(highlighted(onExit.frames[74]), 3);
+  EXPECT_EQ(highlighted(onExit.frames[78]), 2);
   EXPECT_EQ(onExit.result.reg(10), 1);
-  EXPECT_EQ(onExit.result.endFrame, 77);
+  EXPECT_EQ(onExit.result.endFrame, 81);
 
-  // The pointer leaving a button takes the highlight with it, and a click on
-  // the sky presses nothing, even with a focus that the keys set.
+  // The pointer leaving a button takes the highlight with it, keys bring it
+  // back, and once the pointer is on the sky again a click presses nothing.
   SampleRun off = runSample(100, [](int f) {
     if (f == 69) INPsetCursorPos(400, 400);
     if (f == 72) INPsetCursorPos(400, 300);
-    tapAt(f, 75, ScDown);
-    tapAt(f, 77, ScDown);
-    InputLive.mouseDown = f == 80 ? 1 : 0;
+    SAMPLEtapAt(f, 74, ScDown);
+    SAMPLEtapAt(f, 77, ScDown);
+    if (f == 80) INPsetCursorPos(400, 300);
+    InputLive.mouseDown = f == 83 ? 1 : 0;
   });
   ASSERT_TRUE(off.result.started) << off.result.logText();
   ASSERT_EQ(off.frames.size(), 100u);
   EXPECT_EQ(highlighted(off.frames[71]), 1);
   EXPECT_EQ(highlighted(off.frames[74]), 0);
-  EXPECT_EQ(highlighted(off.frames[78]), 2);
+  EXPECT_EQ(highlighted(off.frames[76]), 1);
+  EXPECT_EQ(highlighted(off.frames[79]), 3);
+  EXPECT_EQ(highlighted(off.frames[82]), 0);
   EXPECT_EQ(off.result.endFrame, -1);
   for (int f = 70; f < 100; ++f) EXPECT_EQ(off.frames[f].shake, 0) << "frame " << f;
-  EXPECT_EQ(highlighted(off.frames[99]), 2);
+  EXPECT_EQ(highlighted(off.frames[99]), 0);
 
   // A key held down through the intro presses nothing when the menu comes.
   SampleRun held = runSample(90, [](int f) {
-    if (f == 10) key(ScReturn, true);
-    if (f == 80) key(ScReturn, false);
+    if (f == 10) SAMPLEkey(ScReturn, true);
+    if (f == 80) SAMPLEkey(ScReturn, false);
   });
   EXPECT_EQ(highlighted(held.frames[79]), 0);
   EXPECT_EQ(held.result.endFrame, -1);
@@ -466,13 +459,13 @@ TEST(SampleGameTest, TheFirstSceneShowsMessagesAndTheirBacklog) {
     if (f == 219) scrolled = RegisterFile[181];
     if (f == 226)
       for (int c : {106, 107, 108, 109, 110, 111}) closedAfter = closedAfter && !(CellTable[c] && CellTable[c]->shown);
-    tapAt(f, 71, ScReturn);
-    tapAt(f, 80, ScZ);
-    tapAt(f, 190, ScZ);
-    tapAt(f, 200, ScZ);
+    SAMPLEtapAt(f, 71, ScDown);
+    SAMPLEtapAt(f, 79, ScZ);
+    SAMPLEtapAt(f, 190, ScZ);
+    SAMPLEtapAt(f, 200, ScZ);
     if (f == 236) reopened = CellTable[111] && CellTable[111]->shown && RegisterFile[181] == 2;
     if (f == 210 || f == 217 || f == 232) WheelAccum = 120;
-    tapAt(f, 222, ScX);
+    SAMPLEtapAt(f, 222, ScX);
   });
   ASSERT_TRUE(run.result.started) << run.result.logText();
   EXPECT_TRUE(run.result.boxes.empty());
@@ -511,9 +504,9 @@ TEST(SampleGameTest, TheSpokenPageShowsAFaceANamePlateAndWaitsForEachPress) {
       VoiceCharFlags[1] = 0x80;
       std::strcpy(VoiceCharNames[1][0], "\x82\xC8\x82\xC2");  // なつ
     }
-    tapAt(f, 71, ScReturn);
-    tapAt(f, 80, ScZ);
-    for (int at : {190, 200, 210}) tapAt(f, at, ScZ);
+    SAMPLEtapAt(f, 71, ScDown);
+    SAMPLEtapAt(f, 79, ScZ);
+    for (int at : {190, 200, 210}) SAMPLEtapAt(f, at, ScZ);
     const MessageWindow* w = windowOf(Window);
     if (!w) return;
     if (voiceFrame < 0 && !TESTcallsMatching({"SNDplayPcm(01_00001,"}).empty()) voiceFrame = f;
@@ -530,11 +523,11 @@ TEST(SampleGameTest, TheSpokenPageShowsAFaceANamePlateAndWaitsForEachPress) {
     // the page before is let go meanwhile), then a fresh press ends it.
     if (w->waitIconShown && waitFrom < 0) waitFrom = f;
     if (waitFrom >= 0 && f == waitFrom + 20) {
-      key(ScZ, true);
+      SAMPLEkey(ScZ, true);
       presses.push_back(f + 1);
     }
     if (waitFrom >= 0 && f == waitFrom + 21) {
-      key(ScZ, false);
+      SAMPLEkey(ScZ, false);
       waitFrom = w->waitIconShown ? f : -1;  // the next page may wait from the press on
     }
   });
