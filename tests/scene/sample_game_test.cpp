@@ -193,7 +193,7 @@ struct NameScreenPass {
 struct ButtonRun {
   ScriptRunResult result;
   std::vector<int32_t> shake;  // ScreenShake x of frames 75-81
-  int32_t toneAfter = -1;      // the first scene's memory (cell 98) at frame 84
+  int32_t toneAfter = -1;      // the first scene's memory (cell 98) two frames after it shows
   int lineInk = -1;            // inked pixels of the memory's line (surface 51) at frame 120
 };
 
@@ -211,13 +211,15 @@ ButtonRun pressButton(int x, int y) {
     IMEattach(MainWindow);                     // as the start-up does, for the name screen
   };
   NameScreenPass name;
+  int memoryFrom = -1;
   o.afterFrame = [&](int f) {
     name.after(f);
+    if (memoryFrom < 0 && CellTable[98] && CellTable[98]->shown) memoryFrom = f;
     if (f == 70) INPsetCursorPos(x, y);
     InputLive.focused = true;
     InputLive.mouseDown = f >= 74 && f <= 76 ? 1 : 0;
     if (f >= 75 && f <= 81) out.shake.push_back(ScreenShake[0]);
-    if (f == 84 && CellTable[98] && CellTable[98]->shown) out.toneAfter = CellTable[98]->tone;
+    if (memoryFrom >= 0 && f == memoryFrom + 2 && CellTable[98] && CellTable[98]->shown) out.toneAfter = CellTable[98]->tone;
     if (f == 120 && CellTable[101] && CellTable[101]->shown && SURFget(51)) {
       out.lineInk = 0;
       for (uint32_t p : TESTpixels(51)) out.lineInk += (p & 0xFFFFFF) != 0x00FF00;
