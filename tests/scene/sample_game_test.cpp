@@ -2,7 +2,6 @@
 // frames on the virtual clock, with the seeded generator, the presented
 // picture equals the committed golden images.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +24,7 @@
 #include "script/vm/cells.h"
 #include "platform/display/display.h"
 #include "support/engine_fixture.h"
+#include "support/picture_writer.h"
 #include "support/surface_fixture.h"
 #include "support/process.h"
 #include "support/script_harness.h"
@@ -32,19 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The pixels of an RGBA PNG as 0xAARRGGBB, or empty.
-std::vector<uint32_t> readPng(const std::string& path, int* w, int* h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_BGRA;
-  std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  *w = static_cast<int>(image.width);
-  *h = static_cast<int>(image.height);
-  return pixels;
-}
 
 struct Rgb {
   int r, g, b;
@@ -72,7 +59,7 @@ std::vector<uint32_t> titleShot(int frames) {
                             120);
   EXPECT_EQ(r.status, 0) << r.stderrText;
   int w = 0, h = 0;
-  std::vector<uint32_t> got = readPng(shot, &w, &h);
+  std::vector<uint32_t> got = PNGTreadFile(shot, &w, &h);
   EXPECT_EQ(w, 800);
   EXPECT_EQ(h, 600);
   return w == 800 && h == 600 ? got : std::vector<uint32_t>{};
@@ -85,7 +72,7 @@ constexpr int BoxL = 16, BoxT = 500, BoxR = 256, BoxB = 524;
 size_t differingPixels(const std::vector<uint32_t>& got, const std::string& golden) {
   int gw = 0, gh = 0;
   const std::vector<uint32_t> want =
-      readPng((fs::path(QARN_SOURCE_DIR) / "tests/scene/golden" / golden).string(), &gw, &gh);
+      PNGTreadFile((fs::path(QARN_SOURCE_DIR) / "tests/scene/golden" / golden).string(), &gw, &gh);
   EXPECT_EQ(gw, 800);
   EXPECT_EQ(gh, 600);
   if (want.size() != got.size()) return got.size();
@@ -133,7 +120,7 @@ TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
   // pixels that differ from the background picture (16 x 16 full-width,
   // 8 x 16 half-width cells from (16, 500); the space holds none).
   int bw = 0, bh = 0;
-  const std::vector<uint32_t> bg = readPng((fs::path(QARN_SOURCE_DIR) / "sample/Graph/title_bg.png").string(), &bw, &bh);
+  const std::vector<uint32_t> bg = PNGTreadFile((fs::path(QARN_SOURCE_DIR) / "sample/Graph/title_bg.png").string(), &bw, &bh);
   ASSERT_EQ(bw, 800);
   std::vector<std::pair<int, int>> cells = {{16, 16}, {32, 16}, {48, 16}};
   for (int x = 72; x < 136; x += 8) cells.push_back({x, 8});
