@@ -302,18 +302,18 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   // The menu is up from frame 67. Return first only shows the focus on START,
   // Down moves it to EXIT, Up back to START, and Z then presses START; in
   // the first scene Z moves on through its three messages and the two pages
-  // of the spoken part.
-  SampleRun run = runSample(440, [](int f) {
+  // of the spoken part, then through the stand scene's two pages.
+  SampleRun run = runSample(700, [](int f) {
     tapAt(f, 71, ScReturn);
     tapAt(f, 74, ScDown);
     tapAt(f, 77, ScUp);
     tapAt(f, 80, ScZ);
-    for (int at : {190, 200, 210, 214, 219}) tapAt(f, at, ScZ);
+    for (int at : {190, 200, 210, 214, 219, 500, 540}) tapAt(f, at, ScZ);
   });
   ASSERT_TRUE(run.result.started) << run.result.logText();
   EXPECT_EQ(run.result.endFrame, -1);
   EXPECT_TRUE(run.result.boxes.empty());
-  ASSERT_EQ(run.frames.size(), 440u);
+  ASSERT_EQ(run.frames.size(), 700u);
   const std::vector<std::pair<int, int>> focus = {{70, 0}, {71, 0}, {72, 1}, {74, 1}, {75, 2}, {77, 2}, {78, 1}, {80, 1}};
   for (const auto& [frame, want] : focus) EXPECT_EQ(highlighted(run.frames[frame]), want) << "frame " << frame;
   for (int f = 70; f <= 80; ++f) EXPECT_EQ(run.frames[f].shake, 0) << "frame " << f;  // nothing pressed yet
@@ -338,8 +338,8 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   EXPECT_TRUE(run.frames[240].keepsake);
   EXPECT_EQ(run.frames[360].memoryTone, -1);
   EXPECT_FALSE(run.frames[360].keepsake);
-  EXPECT_LT(run.frames[360].skyTone, 255);  // fading in again
-  EXPECT_EQ(highlighted(run.frames[439]), 0);
+  EXPECT_LT(run.frames[560].skyTone, 255);  // fading in again after the stand scene
+  EXPECT_EQ(highlighted(run.frames[699]), 0);
 }
 
 TEST(SampleGameTest, KeysAloneQuit) {
