@@ -15,6 +15,7 @@
 #include "scene/cells/composition.h"
 #include "scene/stand/stand.h"
 #include "script/vm/cells.h"
+#include "shared/play_mode.h"
 #include "support/engine_fixture.h"
 #include "support/picture_writer.h"
 #include "support/process.h"
@@ -52,8 +53,8 @@ std::vector<uint32_t> standShot(int frames) {
   return w == 800 && h == 600 ? got : std::vector<uint32_t>{};
 }
 
-// The line of text: its glyphs are checked for ink, not pixel by pixel, as
-// the fonts come from the system.
+// The line of text: its glyphs are checked for ink (dark pixels on the pale
+// window), not pixel by pixel, as the fonts come from the system.
 constexpr int LineL = 50, LineT = 470, LineR = 750, LineB = 494;
 bool inLine(int x, int y) { return x >= LineL && x < LineR && y >= LineT && y < LineB; }
 
@@ -73,18 +74,19 @@ TEST(SampleStandTest, TheEntryHalfWayAndFinishedMatchTheGoldenImages) {
     int ink = 0;
     for (int y = 0; y < 600; ++y)
       for (int x = 0; x < 800; ++x) {
-        if (inLine(x, y)) ink += at(*shot, x, y) != at(want, x, y) || at(*shot, x, y) < 0x404040;
-        else differ += at(*shot, x, y) != at(want, x, y);
+        const uint32_t p = at(*shot, x, y);
+        if (inLine(x, y)) ink += ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+        else differ += p != at(want, x, y);
       }
     EXPECT_EQ(differ, 0u) << "pixels outside the line of text that differ from the golden image";
     EXPECT_GT(ink, 100) << "the line has typed";
   }
-  // Half-way her hair's far edge is past the screen's right edge and the
-  // sky shows where she will stand; at the end her face is left of the
-  // centre of her goal's picture, the sky to her left untouched.
+  // Half-way she is still partly past the right edge and the sky shows
+  // where she will stand; at the end she stands there, the sky to her left
+  // untouched.
   const uint32_t sky = at(done, 200, 100);
   EXPECT_GT(sky & 0xFF, 0xC0);  // blue
-  EXPECT_EQ(at(half, 550, 160), at(half, 200, 160) & 0xFFFFFF) << "nothing stands at her goal yet";
+  EXPECT_EQ(at(half, 550, 160), at(half, 200, 160)) << "nothing stands at her goal yet";
   EXPECT_NE(at(half, 790, 160), at(half, 200, 160)) << "she is coming in";
   const uint32_t skin = at(done, 520, 175);
   EXPECT_GT((skin >> 16) & 0xFF, 0xE0);  // her cheek, pale and warm
@@ -192,6 +194,36 @@ TEST(SampleStandTest, TheSceneFadesSlidesHerInAndChangesHerFace) {
   EXPECT_TRUE(frames[199].figureShown);
   EXPECT_FALSE(frames[239].anySlot);
   EXPECT_FALSE(frames[239].figureShown);
+}
+
+// Under skip her line shows at once and her program has no move: when the
+// page moves on the scene still puts her at her goal, never part of the way.
+// Skip is let go once her line has begun; a press then moves the page on.
+TEST(SampleStandTest, UnderSkipSheStandsAtHerGoalWithoutTheSlide) {
+  TempDir game;
+  copySample(game);
+  std::vector<int32_t> xs;  // her x while shown
+  ScriptRunOptions o;
+  o.frames = 200;
+  o.main = "meet.zjs";
+  o.gameFolder = game.str();
+  o.afterStart = [] {
+    InputLive.focused = true;
+    SkipActive = 1;
+  };
+  o.afterFrame = [&](int f) {
+    if (const CellRecord* c = CellTable[Figure]; c && c->shown) xs.push_back(c->x);
+    InputLive.focused = true;
+    if (f == 100) SkipActive = 0;
+    if (f == 120) key(true);
+    if (f == 121) key(false);
+  };
+  const ScriptRunResult r = TESTrunScripts({}, o);
+  SkipActive = 0;
+  ASSERT_TRUE(r.started) << r.logText();
+  ASSERT_FALSE(xs.empty());
+  EXPECT_EQ(xs.back(), 550);
+  for (int32_t x : xs) EXPECT_TRUE(x == 550 || x == 1000) << x;
 }
 
 }  // namespace
