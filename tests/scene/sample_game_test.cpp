@@ -45,24 +45,13 @@ Rgb rgbAt(const std::vector<uint32_t>& p, int x, int y) {
 // seeded generator, on a copy of the sample, and returns the presented
 // picture (empty on failure).
 std::vector<uint32_t> titleShot(int frames) {
-  TempDir tmp, game;
+  TempDir game;
   // A copy: the engine writes its compiled scripts into the game folder.
   fs::copy(fs::path(QARN_SOURCE_DIR) / "sample", game.path(), fs::copy_options::recursive);
   // Only the script's source counts, never a compiled file left by another run.
   for (const auto& e : fs::directory_iterator(game.path() / "ScrBin"))
     if (e.path().extension() == ".zjx") fs::remove(e.path());
-  const std::string shot = (tmp.path() / "shot.png").string();
-  ProcessResult r = TESTrun(QARN_BINARY, {game.str()},
-                            TESTheadlessEnv(tmp.str(), {{"QARN_FRAMES", std::to_string(frames)},
-                                                        {"QARN_SCREENSHOT", shot},
-                                                        {"QARN_SEED", "1"}}),
-                            120);
-  EXPECT_EQ(r.status, 0) << r.stderrText;
-  int w = 0, h = 0;
-  std::vector<uint32_t> got = PNGTreadFile(shot, &w, &h);
-  EXPECT_EQ(w, 800);
-  EXPECT_EQ(h, 600);
-  return w == 800 && h == 600 ? got : std::vector<uint32_t>{};
+  return TESTscreenshot(QARN_BINARY, game.str(), frames);
 }
 
 // The version line's box: its glyphs are checked for ink, not pixel by pixel.

@@ -35,22 +35,23 @@ void copySample(const TempDir& game) {
     if (e.path().extension() == ".zjx") fs::remove(e.path());
 }
 
+// A harness run of `frames` frames from the scene's label on the copy.
+ScriptRunOptions fromTheScene(const TempDir& game, int frames) {
+  copySample(game);
+  ScriptRunOptions o;
+  o.frames = frames;
+  o.main = "meet.zjs";
+  o.gameFolder = game.str();
+  return o;
+}
+
 // The presented picture after `frames` frames of the binary started at the
 // scene (its title script replaced by a jump there), seeded; empty on failure.
 std::vector<uint32_t> standShot(int frames) {
-  TempDir tmp, game;
+  TempDir game;
   copySample(game);
   std::ofstream(game.path() / "Script/_system.zjs", std::ios::binary) << ":main\r\nExtJump \"meet\", \"meet\"\r\n";
-  const std::string shot = (tmp.path() / "shot.png").string();
-  ProcessResult r = TESTrun(QARN_BINARY, {game.str()},
-                            TESTheadlessEnv(tmp.str(), {{"QARN_FRAMES", std::to_string(frames)},
-                                                        {"QARN_SCREENSHOT", shot},
-                                                        {"QARN_SEED", "1"}}),
-                            120);
-  EXPECT_EQ(r.status, 0) << r.stderrText;
-  int w = 0, h = 0;
-  std::vector<uint32_t> got = PNGTreadFile(shot, &w, &h);
-  return w == 800 && h == 600 ? got : std::vector<uint32_t>{};
+  return TESTscreenshot(QARN_BINARY, game.str(), frames);
 }
 
 // The line of text: its glyphs are checked for ink (dark pixels on the pale
@@ -108,13 +109,9 @@ struct FrameView {
 
 TEST(SampleStandTest, TheSceneFadesSlidesHerInAndChangesHerFace) {
   TempDir game;
-  copySample(game);
+  ScriptRunOptions o = fromTheScene(game, 240);
   std::vector<FrameView> frames;
   int textInk = 0;
-  ScriptRunOptions o;
-  o.frames = 240;
-  o.main = "meet.zjs";
-  o.gameFolder = game.str();
   o.afterStart = [] {
     InputLive.focused = true;
     InputLive.mouseDown = 0;
@@ -201,12 +198,8 @@ TEST(SampleStandTest, TheSceneFadesSlidesHerInAndChangesHerFace) {
 // Skip is let go once her line has begun; a press then moves the page on.
 TEST(SampleStandTest, UnderSkipSheStandsAtHerGoalWithoutTheSlide) {
   TempDir game;
-  copySample(game);
+  ScriptRunOptions o = fromTheScene(game, 200);
   std::vector<int32_t> xs;  // her x while shown
-  ScriptRunOptions o;
-  o.frames = 200;
-  o.main = "meet.zjs";
-  o.gameFolder = game.str();
   o.afterStart = [] {
     InputLive.focused = true;
     SkipActive = 1;
