@@ -578,6 +578,106 @@ Canvas placeCafe() { return placeCard(3); }
 // Before a place is hovered its records hold this empty picture.
 Canvas placeNone() { return Canvas(8, 8, rgb(0, 0)); }
 
+// ---- the stand scene: two backgrounds, Natsu's body and two faces ----
+// The evening lane the scene opens on, and the riverbank it fades to.
+Canvas meetLane() {
+  Canvas c(800, 600, rgb(0));
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) c.at(x, y) = mix(rgb(0x3A2858), rgb(0xF0A060), std::min(1.0, y / 430.0));
+  // Roofs and walls in silhouette, a lit window in each.
+  const int houses[5][3] = {{0, 150, 300}, {150, 310, 340}, {310, 470, 280}, {470, 640, 350}, {640, 800, 310}};
+  for (const auto& [x0, x1, top] : houses) {
+    for (int y = top; y < 600; ++y)
+      for (int x = x0 + 6; x < x1 - 6; ++x) c.at(x, y) = rgb(0x2A1C30);
+    for (int y = top + 40; y < top + 80; ++y)
+      for (int x = (x0 + x1) / 2 - 20; x < (x0 + x1) / 2 + 20; ++x) c.at(x, y) = rgb(0xFFD878);
+  }
+  for (int y = 520; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) c.at(x, y) = rgb(0x4A3A48);
+  return c;
+}
+
+Canvas meetRiver() {
+  Canvas c(800, 600, rgb(0));
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) c.at(x, y) = mix(rgb(0x6FB8F0), rgb(0xDDEFFA), std::min(1.0, y / 380.0));
+  for (int x = 0; x < 800; ++x) {
+    const double bank = 380 + 20 * std::sin(x / 90.0), water = 450 + 8 * std::sin(x / 50.0 + 1);
+    for (int y = static_cast<int>(bank) - 1; y < 600; ++y) c.blend(x, y, rgb(0x5CA848), std::clamp(y + 1 - bank, 0.0, 1.0));
+    for (int y = static_cast<int>(water) - 1; y < 540; ++y)
+      c.blend(x, y, mix(rgb(0x4890D0), rgb(0x2C6098), (y - water) / 90), std::clamp(y + 1 - water, 0.0, 1.0));
+    for (int y = 540; y < 600; ++y) c.at(x, y) = rgb(0x7CB858);
+  }
+  return c;
+}
+
+// The figure, 360 x 560 with alpha: the hot spot is her feet, the bottom
+// centre. The body draws hair, neck, dress, arms and legs; the head's face
+// comes from a face picture blended over it at the origin.
+constexpr double HeadX = 180, HeadY = 118, HeadRX = 54, HeadRY = 62;
+const Colour StandSkin = rgb(0xF6D7B8), StandHair = rgb(0x4A3426), StandInk = rgb(0x3A2A30);
+
+double edgeCover(double inside) { return std::clamp(inside, 0.0, 1.0); }
+
+Canvas standBody() {
+  Canvas c(360, 560, rgb(0, 0));
+  for (int y = 0; y < 560; ++y)
+    for (int x = 0; x < 360; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      // Long hair behind everything, down to the shoulders.
+      const double hair = std::hypot((px - HeadX) / 76, (py - 150) / 118);
+      if (hair < 1 && py < 250) c.blend(x, y, StandHair, edgeCover((1 - hair) * 40));
+      // Legs, then the dress over them: a trapezoid from the shoulders.
+      if (py > 440 && py < 556 && (std::abs(px - 160) < 11 || std::abs(px - 200) < 11)) c.blend(x, y, StandSkin, 1);
+      if (py > 520 && py < 560 && (std::abs(px - 160) < 13 || std::abs(px - 200) < 13)) c.blend(x, y, rgb(0x6A3A2A), 1);
+      if (py > 170 && py < 200 && std::abs(px - HeadX) < 16) c.blend(x, y, StandSkin, 1);
+      if (py >= 196 && py < 450) {
+        const double half = 56 + (py - 196) * 0.26;
+        c.blend(x, y, mix(rgb(0x5878D0), rgb(0x34489A), (py - 196) / 254), edgeCover(half - std::abs(px - HeadX) + 0.5));
+      }
+      // A white collar and the arms at her sides.
+      if (py >= 196 && py < 220) c.blend(x, y, rgb(0xF8F4F0), edgeCover(40 - std::abs(px - HeadX) - (py - 196)));
+      for (const double side : {-1.0, 1.0}) {
+        const double ax = HeadX + side * (68 + (py - 210) * 0.24);
+        if (py > 206 && py < 400) c.blend(x, y, py < 330 ? rgb(0x5878D0) : StandSkin, edgeCover(13 - std::abs(px - ax)));
+      }
+      // The head under the face, and the fringe over its top.
+      const double head = std::hypot((px - HeadX) / HeadRX, (py - HeadY) / HeadRY);
+      if (head < 1) c.blend(x, y, StandSkin, edgeCover((1 - head) * 40));
+      if (head < 1.04 && py < HeadY - 26 + 6 * std::sin(px / 9)) c.blend(x, y, StandHair, edgeCover((1.04 - head) * 40));
+    }
+  return c;
+}
+
+// A face on the transparent picture, where the body's head is: calm (dot
+// eyes, a short line) or smiling (closed arcs, an open smile, blush).
+Canvas standFace(bool smiling) {
+  Canvas c(360, 560, rgb(0, 0));
+  for (int y = 60; y < 190; ++y)
+    for (int x = 110; x < 250; ++x) {
+      const double px = x + 0.5, py = y + 0.5, dx = px - HeadX, dy = py - HeadY;
+      const double head = std::hypot(dx / HeadRX, dy / HeadRY);
+      if (head >= 1 || py < HeadY - 20) continue;
+      c.blend(x, y, StandSkin, edgeCover((1 - head) * 40));
+      for (const double ex : {-20.0, 20.0}) {
+        const double ey = dy - 4, ed = std::hypot(dx - ex, ey);
+        if (smiling) {
+          if (std::abs(ed - 8) < 1.8 && ey < -1) c.blend(x, y, StandInk, 1);
+          if (std::hypot(dx - ex * 1.4, dy - 22) < 8) c.blend(x, y, rgb(0xF29090), 0.6);
+        } else if (std::hypot((dx - ex) / 5, ey / 7) < 1) {
+          c.blend(x, y, StandInk, 1);
+        }
+      }
+      const double my = dy - 32;
+      if (smiling) {
+        if (my > -1 && std::hypot(dx / 16, my / 10) < 1) c.blend(x, y, rgb(0xC04858), 1);
+      } else if (std::abs(my) < 1.6 && std::abs(dx) < 10) {
+        c.blend(x, y, StandInk, 1);
+      }
+    }
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -606,5 +706,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s/face01.FBX\n", dir.c_str());
     return 1;
   }
+  // The stand scene's pictures.
+  const struct {
+    const char* name;
+    Canvas picture;
+  } stand[] = {{"meet_lane", meetLane()},       {"meet_river", meetRiver()},       {"ch01000", standBody()},
+               {"ch01010", standFace(false)}, {"ch01011", standFace(true)}};
+  for (const auto& p : stand)
+    if (!writePng(dir + "/" + p.name + ".png", p.picture)) {
+      std::fprintf(stderr, "cannot write %s/%s.png\n", dir.c_str(), p.name);
+      return 1;
+    }
   return 0;
 }

@@ -2,7 +2,6 @@
 // frames on the virtual clock, with the seeded generator, the presented
 // picture equals the committed golden images.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -26,6 +25,7 @@
 #include "script/vm/cells.h"
 #include "platform/display/display.h"
 #include "support/engine_fixture.h"
+#include "support/picture_writer.h"
 #include "support/surface_fixture.h"
 #include "support/process.h"
 #include "support/script_harness.h"
@@ -34,19 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The pixels of an RGBA PNG as 0xAARRGGBB, or empty.
-std::vector<uint32_t> readPng(const std::string& path, int* w, int* h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_BGRA;
-  std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  *w = static_cast<int>(image.width);
-  *h = static_cast<int>(image.height);
-  return pixels;
-}
 
 struct Rgb {
   int r, g, b;
@@ -60,21 +47,10 @@ Rgb rgbAt(const std::vector<uint32_t>& p, int x, int y) {
 // seeded generator, on a copy of the sample, and returns the presented
 // picture (empty on failure).
 std::vector<uint32_t> titleShot(int frames) {
-  TempDir tmp, game;
+  TempDir game;
   // A copy: the engine writes its compiled scripts into the game folder.
   SAMPLEcopy(game);
-  const std::string shot = (tmp.path() / "shot.png").string();
-  ProcessResult r = TESTrun(QARN_BINARY, {game.str()},
-                            TESTheadlessEnv(tmp.str(), {{"QARN_FRAMES", std::to_string(frames)},
-                                                        {"QARN_SCREENSHOT", shot},
-                                                        {"QARN_SEED", "1"}}),
-                            120);
-  EXPECT_EQ(r.status, 0) << r.stderrText;
-  int w = 0, h = 0;
-  std::vector<uint32_t> got = readPng(shot, &w, &h);
-  EXPECT_EQ(w, 800);
-  EXPECT_EQ(h, 600);
-  return w == 800 && h == 600 ? got : std::vector<uint32_t>{};
+  return TESTscreenshot(QARN_BINARY, game.str(), frames);
 }
 
 // The version line's box: its glyphs are checked for ink, not pixel by pixel.
@@ -84,7 +60,7 @@ constexpr int BoxL = 16, BoxT = 500, BoxR = 256, BoxB = 524;
 size_t differingPixels(const std::vector<uint32_t>& got, const std::string& golden) {
   int gw = 0, gh = 0;
   const std::vector<uint32_t> want =
-      readPng((fs::path(QARN_SOURCE_DIR) / "tests/scene/golden" / golden).string(), &gw, &gh);
+      PNGTreadFile((fs::path(QARN_SOURCE_DIR) / "tests/scene/golden" / golden).string(), &gw, &gh);
   EXPECT_EQ(gw, 800);
   EXPECT_EQ(gh, 600);
   if (want.size() != got.size()) return got.size();
@@ -132,7 +108,7 @@ TEST(SampleGameTest, TitleScreenAtFrame240MatchesTheGoldenImage) {
   // pixels that differ from the background picture (16 x 16 full-width,
   // 8 x 16 half-width cells from (16, 500); the space holds none).
   int bw = 0, bh = 0;
-  const std::vector<uint32_t> bg = readPng((fs::path(QARN_SOURCE_DIR) / "sample/Graph/title_bg.png").string(), &bw, &bh);
+  const std::vector<uint32_t> bg = PNGTreadFile((fs::path(QARN_SOURCE_DIR) / "sample/Graph/title_bg.png").string(), &bw, &bh);
   ASSERT_EQ(bw, 800);
   std::vector<std::pair<int, int>> cells = {{16, 16}, {32, 16}, {48, 16}};
   for (int x = 72; x < 136; x += 8) cells.push_back({x, 8});
@@ -324,18 +300,18 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   // The menu is up from frame 67. Down first highlights START, Down again
   // CONFIG, Up back START, and Z then chooses START; in the first scene Z
   // moves on through its three messages and the two pages of the spoken
-  // part.
-  SampleRun run = runSample(440, [](int f) {
+  // part, then through the stand scene's two pages.
+  SampleRun run = runSample(700, [](int f) {
     SAMPLEtapAt(f, 71, ScDown);
     SAMPLEtapAt(f, 74, ScDown);
     SAMPLEtapAt(f, 77, ScUp);
     SAMPLEtapAt(f, 79, ScZ);
-    for (int at : {190, 200, 210, 214, 219}) SAMPLEtapAt(f, at, ScZ);
+    for (int at : {190, 200, 210, 214, 219, 500, 540}) SAMPLEtapAt(f, at, ScZ);
   });
   ASSERT_TRUE(run.result.started) << run.result.logText();
   EXPECT_EQ(run.result.endFrame, -1);
   EXPECT_TRUE(run.result.boxes.empty());
-  ASSERT_EQ(run.frames.size(), 440u);
+  ASSERT_EQ(run.frames.size(), 700u);
   // A key moves the pointer onto the button in the frame that sees it; the
   // highlight follows in the next.
   const std::vector<std::pair<int, int>> focus = {{70, 0}, {72, 0}, {73, 1}, {75, 1}, {76, 3}, {78, 3}, {79, 1}, {80, 1}};
@@ -362,8 +338,8 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   EXPECT_TRUE(run.frames[240].keepsake);
   EXPECT_EQ(run.frames[360].memoryTone, -1);
   EXPECT_FALSE(run.frames[360].keepsake);
-  EXPECT_LT(run.frames[360].skyTone, 255);  // fading in again
-  EXPECT_EQ(highlighted(run.frames[439]), 1);  // under the pointer the keys left on START
+  EXPECT_LT(run.frames[560].skyTone, 255);  // fading in again after the stand scene
+  EXPECT_EQ(highlighted(run.frames[699]), 1);  // under the pointer the keys left on START
 }
 
 TEST(SampleGameTest, KeysAloneQuit) {

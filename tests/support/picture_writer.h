@@ -1,8 +1,10 @@
 // Test fixture writers for pictures: PNG through libpng's write API (any
 // colour type, depth, palette, transparency chunk, interlacing) and
-// uncompressed Windows bitmaps of 1 to 32 bits.
+// uncompressed Windows bitmaps of 1 to 32 bits; and a reader for the golden
+// images that screenshots are compared with.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct PngTSpec {
@@ -30,3 +32,6 @@ std::vector<uint8_t> BMPTencode(int width, int height, int bpp, const std::vecto
                                 const std::vector<uint32_t>& palette = {});
 // The stored row length of a BMP row.
 uint32_t BMPTstride(int width, int bpp);
+
+// The pixels (0xAARRGGBB, top row first) and size of a PNG file, or empty.
+std::vector<uint32_t> PNGTreadFile(const std::string& path, int* width, int* height);

@@ -1,16 +1,22 @@
 #include "support/process.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <thread>
+
+#include "support/engine_fixture.h"
+#include "support/picture_writer.h"
 
 extern char** environ;
 
@@ -87,4 +93,20 @@ std::map<std::string, std::string> TESTheadlessEnv(const std::string& folder,
                                             {"XDG_DATA_HOME", folder}};
   for (const auto& [k, v] : extra) env[k] = v;
   return env;
+}
+
+std::vector<uint32_t> TESTscreenshot(const std::string& binary, const std::string& gameFolder, int frames) {
+  TempDir tmp;
+  const std::string shot = (tmp.path() / "shot.png").string();
+  const ProcessResult r = TESTrun(binary, {gameFolder},
+                                  TESTheadlessEnv(tmp.str(), {{"QARN_FRAMES", std::to_string(frames)},
+                                                              {"QARN_SCREENSHOT", shot},
+                                                              {"QARN_SEED", "1"}}),
+                                  120);
+  EXPECT_EQ(r.status, 0) << r.stderrText;
+  int w = 0, h = 0;
+  std::vector<uint32_t> got = PNGTreadFile(shot, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  return w == 800 && h == 600 ? got : std::vector<uint32_t>{};
 }

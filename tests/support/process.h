@@ -1,5 +1,6 @@
 // Test support: runs the qarn binary with a chosen environment.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,3 +26,8 @@ std::string TESTreadFile(const std::string& path);
 // are `folder`, plus `extra`.
 std::map<std::string, std::string> TESTheadlessEnv(const std::string& folder,
                                                    const std::map<std::string, std::string>& extra = {});
+
+// The picture `binary` presents after `frames` frames over `gameFolder`,
+// headless with the seeded generator, as 800 x 600 pixels 0xAARRGGBB; empty
+// when the run or its screenshot fails (reported to the test).
+std::vector<uint32_t> TESTscreenshot(const std::string& binary, const std::string& gameFolder, int frames);
