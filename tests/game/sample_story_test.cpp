@@ -3,6 +3,7 @@
 // (against a committed golden image), and Backspace on page 3 loads the
 // ring entry of page 2.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -78,6 +79,29 @@ size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
   return n;
 }
 
+std::vector<uint32_t> readPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  return image.width == 800 && image.height == 600 ? pixels : std::vector<uint32_t>{};
+}
+
+// Pixels of a box that are far from a colour.
+int farFrom(const std::vector<uint32_t>& p, int x0, int y0, int w, int h, uint32_t rgb) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      const uint32_t v = p[static_cast<size_t>(y) * 800 + x];
+      int d = 0;
+      for (int sh : {0, 8, 16}) d += std::abs(static_cast<int>((v >> sh) & 0xFF) - static_cast<int>((rgb >> sh) & 0xFF));
+      n += d > 60;
+    }
+  return n;
+}
+
 // Frames a page waits before its text counts as typed.
 constexpr int kTyped = 40;
 
@@ -108,6 +132,55 @@ TEST(SampleStoryTest, BackspaceOnPageThreeReturnsToPageTwo) {
   EXPECT_EQ(pagesAfterBack, 1) << "Backspace goes straight to page 2";
   ASSERT_FALSE(again.empty()) << r.logText();
   EXPECT_EQ(differing(pageTwo, again), 0u) << r.logText();
+}
+
+// Saves into slot 1 on page 2 with the keys, reads on to page 3, loads the
+// slot there, and once page 2's text is typed again the screen equals the
+// golden image (and the first showing of page 2).
+TEST(SampleStoryTest, ASaveOnPageTwoLoadsBackFromPageThree) {
+  TempDir game;
+  copySample(game);
+  // The keys from a page's typed frame on, as (frames after it, key).
+  const std::vector<std::pair<int, int>> onTwo = {{0, KeyX}, {10, Return}, {30, KeyX}, {40, Return}};
+  const std::vector<std::pair<int, int>> onThree = {{0, KeyX}, {10, Right}, {20, Return}};
+  std::vector<uint32_t> pageTwo, saved, again;
+  int32_t savedMonth = -1;
+  int since = 0, last = -1, visitsOfTwo = 0;
+  const ScriptRunResult r = runStory(game, 1200, [&](int, int p) {
+    since = p == last ? since + 1 : 0;
+    if (p != last && p == 2) ++visitsOfTwo;
+    last = p;
+    const int t = since - kTyped;
+    if (p == 1 && t == 0) return Return;
+    if (p == 2 && visitsOfTwo == 1) {
+      if (t == 0) pageTwo = shown();
+      if (t == 20) {
+        saved = shown();
+        savedMonth = RegisterFile[495];
+      }
+      for (const auto& [at, k] : onTwo)
+        if (t == at) return k;
+    }
+    if (p == 2 && visitsOfTwo == 2 && t == 0) again = shown();
+    if (p == 3 && visitsOfTwo == 1)
+      for (const auto& [at, k] : onThree)
+        if (t == at) return k;
+    return 0;
+  });
+  ASSERT_TRUE(r.started) << r.logText();
+  ASSERT_FALSE(saved.empty()) << r.logText();
+  // The screen after the save: slot 1 has a time and a thumbnail of the page
+  // drawn over its row's plain colour.
+  EXPECT_GE(savedMonth, 1);
+  EXPECT_LE(savedMonth, 12);
+  EXPECT_GT(farFrom(saved, 145, 149, 120, 90, 0xE6DDF2), 2000);
+  EXPECT_GT(farFrom(saved, 280, 198, 200, 16, 0xE6DDF2), 20);
+  EXPECT_LT(farFrom(saved, 145, 261, 120, 90, 0xE6DDF2), 20) << "slot 2 stays empty";
+  ASSERT_EQ(visitsOfTwo, 2) << r.logText();
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(differing(pageTwo, again), 0u);
+  const std::string golden = (fs::path(QARN_SOURCE_DIR) / "tests/game/golden/sample_story_load.png").string();
+  EXPECT_EQ(differing(readPng(golden), again), 0u);
 }
 
 }  // namespace
