@@ -1,7 +1,8 @@
 // The sample story's pages on a copy of the sample, driven headless with
 // scripted keys: a save on page 2 and its load bring page 2 back as it was
-// (against a committed golden image), and Backspace on page 3 loads the
-// ring entry of page 2.
+// (against a committed golden image), Backspace on page 3 loads the ring
+// entry of page 2, and an option of page 3's choice taken in one run is
+// typed in its own colour in the next.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -58,7 +59,10 @@ ScriptRunResult runStory(const TempDir& game, int frames, const std::function<in
   o.frames = frames;
   o.gameFolder = game.str();
   o.main = "storystart.zjs";
-  o.afterStart = [] { InputLive.focused = true; };
+  o.afterStart = [] {
+    InputLive.focused = true;
+    INPsetCursorPos(10, 10);
+  };
   int held = 0;
   o.afterFrame = [&](int f) {
     HOSTclock().sleepMs(16);
@@ -181,6 +185,57 @@ TEST(SampleStoryTest, ASaveOnPageTwoLoadsBackFromPageThree) {
   EXPECT_EQ(differing(pageTwo, again), 0u);
   const std::string golden = (fs::path(QARN_SOURCE_DIR) / "tests/game/golden/sample_story_load.png").string();
   EXPECT_EQ(differing(readPng(golden), again), 0u);
+}
+
+// Pixels of a box whose blue exceeds their red by more than 50.
+int bluish(const std::vector<uint32_t>& p, int x0, int y0, int w, int h) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      const uint32_t v = p[static_cast<size_t>(y) * 800 + x];
+      n += static_cast<int>(v & 0xFF) - static_cast<int>((v >> 16) & 0xFF) > 50;
+    }
+  return n;
+}
+
+// Two play-throughs over one folder: the first takes option 1 of page 3's
+// choice with the pointer and a key; in the second that option is typed in
+// the taken-before colour and the other is not.
+TEST(SampleStoryTest, AnOptionTakenBeforeShowsInItsOwnColour) {
+  TempDir game;
+  copySample(game);
+  struct Seen {
+    std::vector<uint32_t> choice;
+    int32_t chosen = -1;
+  };
+  const auto play = [&](Seen& seen) {
+    int since = 0, last = -1;
+    const ScriptRunResult r = runStory(game, 700, [&](int, int p) {
+      since = p == last ? since + 1 : 0;
+      last = p;
+      const int t = since - kTyped;
+      if ((p == 1 || p == 2) && t == 0) return Return;
+      if (p != 3) return 0;
+      if (t == 0) {
+        seen.choice = shown();
+        INPsetCursorPos(120, 504);
+      }
+      return t == 5 ? Return : 0;
+    });
+    seen.chosen = r.reg(487);
+    return r.started;
+  };
+  Seen first, second;
+  ASSERT_TRUE(play(first));
+  ASSERT_FALSE(first.choice.empty());
+  EXPECT_EQ(first.chosen, 0);
+  ASSERT_TRUE(play(second));
+  ASSERT_FALSE(second.choice.empty());
+  // The options' text boxes, under the page's line.
+  EXPECT_EQ(bluish(first.choice, 60, 492, 200, 20), 0);
+  EXPECT_EQ(bluish(first.choice, 60, 532, 200, 20), 0);
+  EXPECT_GT(bluish(second.choice, 60, 492, 200, 20), 10);
+  EXPECT_EQ(bluish(second.choice, 60, 532, 200, 20), 0);
 }
 
 }  // namespace
