@@ -20,6 +20,10 @@
 #include "script/vm/page_words.h"
 #include "shared/registers.h"
 #include "support/engine_fixture.h"
+#include "scene/sound/music.h"
+#include "platform/host/audio.h"
+#include "platform/sound/sound.h"
+#include <cstdio>
 #include "support/script_harness.h"
 
 namespace {
@@ -55,11 +59,16 @@ void key(int scancode, bool down) {
 // Runs the story for `frames` frames; `step` is told each frame and the
 // page in force, and returns the key to hold for one frame (0: none).
 ScriptRunResult runStory(const TempDir& game, int frames, const std::function<int(int frame, int page)>& step) {
+  HOSTsetAudioBackend(AudioBackend::Null);
   ScriptRunOptions o;
   o.frames = frames;
   o.gameFolder = game.str();
   o.main = "storystart.zjs";
   o.afterStart = [] {
+    // Sound on the null device, as the start-up makes it.
+    DSLcreate(&HOSTvideo(), 0x800);
+    SoundAvailable = 1;
+    OGGstartup();
     InputLive.focused = true;
     INPsetCursorPos(10, 10);
   };
@@ -71,7 +80,14 @@ ScriptRunResult runStory(const TempDir& game, int frames, const std::function<in
     if (held) key(held, true);
     InputLive.focused = true;
   };
-  return TESTrunScripts({}, o);
+  ScriptRunResult r = TESTrunScripts({}, o);
+  HOSTsetAudioBackend(AudioBackend::Automatic);
+  return r;
+}
+
+bool playing(int ch) {
+  uint32_t status = 0;
+  return DSLgetStatus(ch, &status) && (status & SoundStatePlaying);
 }
 
 const std::vector<uint32_t>& shown() { return TESTvideo().lastImage(); }
@@ -109,10 +125,13 @@ int farFrom(const std::vector<uint32_t>& p, int x0, int y0, int w, int h, uint32
 // Frames a page waits before its text counts as typed.
 constexpr int kTyped = 40;
 
+// Backspace on page 3 loads the ring entry before it: page 2 looks as it
+// did, and its music, stopped meanwhile, plays again.
 TEST(SampleStoryTest, BackspaceOnPageThreeReturnsToPageTwo) {
   TempDir game;
   copySample(game);
   std::vector<uint32_t> pageTwo, again;
+  bool musicLinked = false, musicAgain = false;
   int since = 0, last = -1, pressedBack = -1, pagesAfterBack = 0;
   const ScriptRunResult r = runStory(game, 900, [&](int f, int p) {
     since = p == last ? since + 1 : 0;
@@ -123,9 +142,15 @@ TEST(SampleStoryTest, BackspaceOnPageThreeReturnsToPageTwo) {
       pageTwo = shown();
       return Return;
     }
-    if (p == 2 && again.empty()) again = shown();
+    if (p == 2 && again.empty()) {
+      again = shown();
+      musicAgain = playing(SNDmusicChannel());
+    }
     if (p == 1) return Return;
     if (p == 3 && pressedBack < 0) {
+      // The page records its music; stopped here, the load plays it again.
+      musicLinked = MusicLink.fileId != 0;
+      SNDstopMusic(SNDmusicChannel());
       pressedBack = f;
       return Backspace;
     }
@@ -136,6 +161,9 @@ TEST(SampleStoryTest, BackspaceOnPageThreeReturnsToPageTwo) {
   EXPECT_EQ(pagesAfterBack, 1) << "Backspace goes straight to page 2";
   ASSERT_FALSE(again.empty()) << r.logText();
   EXPECT_EQ(differing(pageTwo, again), 0u) << r.logText();
+  EXPECT_TRUE(musicLinked);
+  EXPECT_TRUE(musicAgain);
+  EXPECT_STREQ(MusicState.path, "Sound\\bgm_title.ogg");
 }
 
 // Saves into slot 1 on page 2 with the keys, reads on to page 3, loads the
