@@ -4,7 +4,6 @@
 // entry of page 2, and an option of page 3's choice taken in one run is
 // typed in its own colour in the next.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,17 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/pictures.h"
+#include "platform/host/audio.h"
 #include "platform/host/host.h"
 #include "platform/host/input_msgs.h"
 #include "platform/input/input.h"
 #include "platform/input/input_live.h"
+#include "platform/sound/sound.h"
+#include "scene/sound/music.h"
 #include "script/vm/page_words.h"
 #include "shared/registers.h"
 #include "support/engine_fixture.h"
-#include "scene/sound/music.h"
-#include "platform/host/audio.h"
-#include "platform/sound/sound.h"
-#include <cstdio>
 #include "support/script_harness.h"
 
 namespace {
@@ -99,14 +98,13 @@ size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
   return n;
 }
 
+// An 800 x 600 PNG through the engine's own decoder (empty on failure).
 std::vector<uint32_t> readPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_BGRA;
-  std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  return image.width == 800 && image.height == 600 ? pixels : std::vector<uint32_t>{};
+  const std::string file = TESTreadHostFile(path);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  std::vector<uint32_t> pixels(800 * 600);
+  if (!PNGdecode(reinterpret_cast<uint8_t*>(pixels.data()), 4, 800 * 4, bytes, file.size(), 800, 600)) return {};
+  return pixels;
 }
 
 // Pixels of a box that are far from a colour.
