@@ -241,6 +241,7 @@ struct FrameView {
   int32_t skyTone = -1;                   // cell 0
   int32_t memoryTone = -1;                // the first scene's memory, cell 98, while shown
   bool keepsake = false;                  // its small copy, cell 99, shown
+  bool townMap = false;                   // the status screen's map, cell 502, shown
 };
 
 struct SampleRun {
@@ -277,6 +278,7 @@ SampleRun runSample(int frames, const std::function<void(int)>& input) {
     if (CellTable[0]) v.skyTone = CellTable[0]->tone;
     if (CellTable[98] && CellTable[98]->shown) v.memoryTone = CellTable[98]->tone;
     v.keepsake = CellTable[99] && CellTable[99]->shown;
+    v.townMap = CellTable[502] && CellTable[502]->shown;
     v.shake = ScreenShake[0];
     out.frames.resize(static_cast<size_t>(f) + 1);
     out.frames[static_cast<size_t>(f)] = v;
@@ -300,7 +302,8 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   // The menu is up from frame 67. Down first highlights START, Down again
   // CONFIG, Up back START, and Z then chooses START; in the first scene Z
   // moves on through its three messages and the two pages of the spoken
-  // part, then through the stand scene's two pages.
+  // part, then through the stand scene's two pages, which lead to the
+  // status screen.
   SampleRun run = runSample(700, [](int f) {
     SAMPLEtapAt(f, 71, ScDown);
     SAMPLEtapAt(f, 74, ScDown);
@@ -338,8 +341,12 @@ TEST(SampleGameTest, KeysAloneMoveTheFocusAndOpenTheFirstScene) {
   EXPECT_TRUE(run.frames[240].keepsake);
   EXPECT_EQ(run.frames[360].memoryTone, -1);
   EXPECT_FALSE(run.frames[360].keepsake);
-  EXPECT_LT(run.frames[560].skyTone, 255);  // fading in again after the stand scene
-  EXPECT_EQ(highlighted(run.frames[699]), 1);  // under the pointer the keys left on START
+  // After the stand scene the status screen opens on its town map.
+  int mapFrom = -1;
+  for (int f = 540; f < 700 && mapFrom < 0; ++f)
+    if (run.frames[f].townMap) mapFrom = f;
+  EXPECT_GE(mapFrom, 541);
+  EXPECT_TRUE(run.frames[699].townMap);
 }
 
 TEST(SampleGameTest, KeysAloneQuit) {
