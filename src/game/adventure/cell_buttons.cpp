@@ -6,10 +6,10 @@
 #include <climits>
 
 #include "game/adventure/commands.h"
+#include "game/adventure/excmd.h"
 #include "scene/cells/cell_tiles.h"
 #include "scene/cells/cmd_support.h"
 #include "scene/cells/hit_test.h"
-#include "scene/sound/pcm_channels.h"
 #include "shared/calllog.h"
 
 CellButton CellButtonTable[CellButtonCount];
@@ -63,7 +63,7 @@ void MWBTupdate(int32_t count, const uint32_t hoverMasks[4], uint32_t flags) {
     const int s = stateOf(bit);
     if (!(hoverMasks[s] & bit)) hovered &= ~bit;
     const bool on = (hovered & bit) != 0;
-    if (on && (flags & 0x40000u) && !(before & bit)) SNDplayLoadedPcm("SEcmove", 31, -1, -1, 100, 100);
+    if (on && (flags & 0x40000u) && !(before & bit)) SYSplayMove();
     applyTile(b.lookCell, int64_t{b.tileBase} + 2 * s + (on ? 1 : 0));
   }
   REGset(ButtonHoverRegister, static_cast<int32_t>(hovered));

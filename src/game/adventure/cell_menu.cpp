@@ -8,12 +8,12 @@
 #include "compositor/ext_halve.h"
 #include "game/adventure/cell_buttons.h"
 #include "game/adventure/cursor.h"
+#include "game/adventure/excmd.h"
 #include "platform/display/surfaces.h"
 #include "platform/input/input.h"
 #include "platform/input/message_keys.h"
 #include "scene/cells/cmd_support.h"
 #include "scene/cells/hit_test.h"
-#include "scene/sound/pcm_channels.h"
 #include "scene/text/message_cmds.h"
 #include "shared/arith.h"
 
@@ -29,9 +29,8 @@ constexpr uint32_t CancelButton = 1u << 5;
 constexpr uint32_t BackKeys = (1u << 0) | (1u << 2) | (1u << 30);
 constexpr uint32_t ForwardKeys = (1u << 1) | (1u << 3) | (1u << 31);
 
-void playSound(const char* name, int channel) { SNDplayLoadedPcm(name, channel, -1, -1, 100, 100); }
 void cancelSound(uint32_t flags, int bit) {
-  if (flags & (1u << bit)) playSound("SEcancel", 29);
+  if (flags & (1u << bit)) SYSplayCancel();
 }
 
 void showCell(int cell) {
@@ -195,7 +194,7 @@ void MENUcellFrame(bool system, const MenuFrameArgs& a) {
       highlighted = i;
       st |= MenuItemHoveredNow;
       if (!(st & MenuItemNoHighlight) && !shown) {
-        if (a.flags & 1u) playSound("SEcmove", 31);
+        if (a.flags & 1u) SYSplayMove();
         showItem(m, i);
       }
     } else if (!(st & MenuItemPinned)) {
@@ -219,7 +218,7 @@ void MENUcellFrame(bool system, const MenuFrameArgs& a) {
   if (released) {
     if (highlighted >= 0 && highlighted == run.armed &&
         (m.itemStatus[highlighted] & (MenuItemDefined | MenuItemDisabled)) == MenuItemDefined) {
-      if (a.flags & 2u) playSound("SEok", 30);
+      if (a.flags & 2u) SYSplayOk();
       hideAllItems(m);
       finish(highlighted);
       return;

@@ -3,16 +3,14 @@
 // previous one shrinks away), the choice on a release; and the ranking.
 #include <algorithm>
 
+#include "game/adventure/excmd.h"
 #include "game/simulation/calendar_place.h"
 #include "game/simulation/calendar_view.h"
 #include "platform/input/input.h"
 #include "scene/cells/hit_test.h"
-#include "scene/sound/pcm_channels.h"
 #include "shared/registers.h"
 
 namespace {
-
-constexpr int MoveSoundChannel = 31;
 
 void writeReg(int64_t reg, int32_t v) {
   if (reg >= 0 && reg < RegisterCount) REGset(static_cast<int>(reg), v);
@@ -75,7 +73,7 @@ void EVTtrackMouse(const int32_t* regs) {
         current->stepCounter = 0;
         current->eventRow = r.eventRow;
         current->placeEntry = r.placeEntry;
-        SNDplayLoadedPcm("SEcmove", MoveSoundChannel, -1, -1, 100, 100);
+        SYSplayMove();
       }
     } else {
       r.animRow = 0;
