@@ -1,0 +1,4 @@
+// The ending.
+#include "canvas.h"
+
+bool ASSETSending(const std::string&) { return true; }

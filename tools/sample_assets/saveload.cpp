@@ -1,0 +1,4 @@
+// The save, load and log screens.
+#include "canvas.h"
+
+bool ASSETSsaveload(const std::string&) { return true; }
