@@ -29,7 +29,7 @@
 #include "support/surface_fixture.h"
 #include "support/process.h"
 #include "support/script_harness.h"
-#include "sample_copy.h"
+#include "support/sample_copy.h"
 
 namespace {
 

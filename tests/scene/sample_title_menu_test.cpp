@@ -21,7 +21,7 @@
 #include "shared/registers.h"
 #include "support/engine_fixture.h"
 #include "support/script_harness.h"
-#include "sample_copy.h"
+#include "support/sample_copy.h"
 
 namespace {
 
