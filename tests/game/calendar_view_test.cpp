@@ -198,6 +198,27 @@ TEST(CalendarView, BackgroundFadeAndItsSkips) {
   }
 }
 
+// The steps that pass at once, and a negative phase register: the frame
+// runs as state 0 (0 goes to 1) and nothing is written back.
+TEST(CalendarView, ImmediateStepsAndNoPhaseRegister) {
+  struct Step {
+    uint32_t from, to;
+  } steps[] = {{0, 0x10000}, {0x20000, 0x30000}, {0x40000, 0x30000}, {0x1020000, 0x1030000}, {0x2040000, 0x2030000}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.from);
+    const ScriptRunResult r =
+        runView({{1, 10}}, {"@600 = " + std::to_string(st.from) + "\nEvtCtrl 0xf1, 600, 0, 0, 0, -1\n", 1, nullptr, nullptr});
+    EXPECT_EQ(static_cast<uint32_t>(r.reg(600)), st.to);
+  }
+  bool shownAsZero = false, shownNoReg = true;
+  runView({{1, 10}}, {"EvtCtrl 0xf1, 601, 0, 0, 0, -1\n", 1, nullptr,
+                      [&](int) { shownAsZero = CELLget(CalBackgroundCell)->shown; }});
+  const ScriptRunResult r = runView({{1, 10}}, {"@600 = 0x40000\nEvtCtrl 0xf1, -1, 0, 0, 0, -1\n", 1, nullptr,
+                                                [&](int) { shownNoReg = CELLget(CalBackgroundCell)->shown; }});
+  EXPECT_EQ(r.reg(600), 0x40000);
+  EXPECT_EQ(shownNoReg, shownAsZero);
+}
+
 TEST(CalendarView, IconRevealsUnderAFixedSeedAndTheChosenIconStays) {
   // Phase 0x200: each icon waits RNDfast(6) * 5 frames, then grows down over 15.
   std::vector<std::vector<int32_t>> heights(3);

@@ -447,6 +447,60 @@ FontCtrl 0, 0
   EXPECT_EQ(again[0] & 0xFF, 0x12u);
 }
 
+// 0x91 while a composition shows: the newly active field takes the
+// composition, and the old one is redrawn with its committed text only.
+TEST(ImeFieldDraw, SwitchingTheActiveFieldWhileComposing) {
+  constexpr uint32_t Composed = 0xFF0000, Back = 0xFF00FF00u;
+  HOSTfontsUsePrivate({"IPAGothic"});
+  std::vector<uint32_t> before[2], after[2];
+  runFields(R"(FontCtrl 0, 273, 0, 1
+FontCtrl 0, 274, 0, "IPAGothic"
+FontCtrl 0, 289, 0, 16, 8, 400
+FontCtrl 0, 305, 0, 0, 0
+FontCtrl 0, 0
+)" + wantAll + defineField(0, 20) + defineField(1, 20) +
+                "IMMCtrl -1, 0x81, 0, 3, 3, -1, -1, -1, 0\nIMMCtrl -1, 0x81, 1, 3, 3, -1, -1, -1, 0\n"
+                "IMMCtrl -1, 0x90, 0, \"ab\"\nIMMCtrl -1, 0x90, 1, \"cd\"\nIMMCtrl -1, 0x91, 0\n"
+                ":loop\nIf2 @395 == 1\n  IMMCtrl -1, 0x91, 1\n  @395 = 2\nEndIf\n"
+                "IMMCtrl -1, 0x92, 0x10\nWait 1\nJump \"loop\"\n",
+            6, [&](int f) {
+              if (f == 0) {
+                TextSmoothOff = 1;
+                TextPalettes[0][1] = 0xFFFFFF;
+                TextPalettes[0][3] = Composed;
+              }
+              if (f == 1) {
+                HostTextEvent ev;
+                ev.utf8 = "\xE3\x81\x8B\xE3\x81\xAA";  // かな
+                ev.cursor = 2;
+                TESTevents().scriptText(0, ev);
+                SYSdispatchMessages();
+              }
+              if (f == 2) {
+                for (int k = 0; k < 2; ++k) before[k] = TESTpixels(FieldSurface + k);
+                RegisterFile[395] = 1;
+              }
+              if (f == 4)
+                for (int k = 0; k < 2; ++k) after[k] = TESTpixels(FieldSurface + k);
+            });
+  HOSTfontsUseSystem();
+  auto count = [](const std::vector<uint32_t>& px, bool composed) {
+    int n = 0;
+    for (uint32_t p : px) n += p != Back && ((p & 0xFFFFFF) == Composed) == composed;
+    return n;
+  };
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(before[k].size(), 200u * 64u);
+    ASSERT_EQ(after[k].size(), 200u * 64u);
+  }
+  EXPECT_GT(count(before[0], true), 10);
+  EXPECT_EQ(count(before[1], true), 0);
+  EXPECT_EQ(count(after[0], true), 0);  // redrawn without the composition
+  EXPECT_GT(count(after[0], false), 10);  // its committed text stays
+  EXPECT_GT(count(after[1], true), 10);
+  EXPECT_EQ(RegisterFile[395], 2);
+}
+
 TEST(ImeFieldSettings, APageRedisplayOnlyTakesTheArguments) {
   ScriptRunOptions o;
   o.afterStart = [] {
