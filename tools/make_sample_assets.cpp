@@ -3,12 +3,15 @@
 // committed files:
 //   make_sample_assets [folder]
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "sample_assets/canvas.h"
 
 int main(int argc, char** argv) {
   const std::string root = argc > 1 ? argv[1] : "sample";
+  std::error_code error;
+  for (const char* folder : {"Graph", "Sound", "Movie", "Dat"}) std::filesystem::create_directories(root + "/" + folder, error);
   bool (*const scenes[])(const std::string&) = {ASSETStitle,  ASSETSstory,  ASSETSsaveload, ASSETSweek,
                                                  ASSETSending, ASSETSextras, ASSETSsounds,   ASSETSmovie};
   for (auto* scene : scenes)

@@ -50,6 +50,26 @@ void fillFlat(AVFrame* f, uint32_t rgb) {
   }
 }
 
+// Full-range-to-studio BT.601, chroma averaged over each 2 x 2 block.
+void fillPicture(AVFrame* f, const std::vector<uint32_t>& rgb) {
+  auto chan = [&](int x, int y, int s) { return static_cast<double>((rgb[static_cast<size_t>(y) * f->width + x] >> s) & 0xFF); };
+  for (int y = 0; y < f->height; ++y)
+    for (int x = 0; x < f->width; ++x)
+      f->data[0][y * f->linesize[0] + x] =
+          clamp8(16 + (65.481 * chan(x, y, 16) + 128.553 * chan(x, y, 8) + 24.966 * chan(x, y, 0)) / 255);
+  for (int y = 0; y < f->height / 2; ++y)
+    for (int x = 0; x < f->width / 2; ++x) {
+      double r = 0, g = 0, b = 0;
+      for (int k = 0; k < 4; ++k) {
+        r += chan(2 * x + k % 2, 2 * y + k / 2, 16) / 4;
+        g += chan(2 * x + k % 2, 2 * y + k / 2, 8) / 4;
+        b += chan(2 * x + k % 2, 2 * y + k / 2, 0) / 4;
+      }
+      f->data[1][y * f->linesize[1] + x] = clamp8(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255);
+      f->data[2][y * f->linesize[2] + x] = clamp8(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255);
+    }
+}
+
 bool drain(AVFormatContext* oc, AVCodecContext* c, AVStream* st, AVFrame* frame) {
   if (avcodec_send_frame(c, frame) < 0) return false;
   AVPacket* pkt = av_packet_alloc();
@@ -84,6 +104,7 @@ std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec) {
   Sink sink;
   AVFormatContext* oc = nullptr;
   if (avformat_alloc_output_context2(&oc, nullptr, "mpeg", nullptr) < 0) return {};
+  oc->flags |= AVFMT_FLAG_BITEXACT;
   AVCodecContext* vc = nullptr;
   AVCodecContext* ac = nullptr;
   AVStream* vs = nullptr;
@@ -97,10 +118,11 @@ std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec) {
     vc->time_base = {1, 25};
     vc->framerate = {25, 1};
     vc->pix_fmt = AV_PIX_FMT_YUV420P;
-    vc->gop_size = 5;
+    vc->gop_size = spec.gop;
     vc->max_b_frames = 0;
-    vc->flags |= AV_CODEC_FLAG_QSCALE;
-    vc->global_quality = FF_QP2LAMBDA * 2;
+    vc->thread_count = 1;
+    vc->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
+    vc->global_quality = FF_QP2LAMBDA * spec.qscale;
     vc->bit_rate = 2000000;
     if (avcodec_open2(vc, codec, nullptr) < 0) return {};
     avcodec_parameters_from_context(vs->codecpar, vc);
@@ -115,6 +137,7 @@ std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec) {
     av_channel_layout_default(&ac->ch_layout, spec.channels);
     ac->bit_rate = 192000;
     ac->time_base = {1, 44100};
+    ac->flags |= AV_CODEC_FLAG_BITEXACT;
     if (avcodec_open2(ac, codec, nullptr) < 0) return {};
     avcodec_parameters_from_context(as->codecpar, ac);
     as->time_base = ac->time_base;
@@ -124,6 +147,7 @@ std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec) {
   bool ok = avformat_write_header(oc, nullptr) >= 0;
 
   AVFrame* frame = av_frame_alloc();
+  std::vector<uint32_t> rgb(spec.picture ? static_cast<size_t>(spec.width) * static_cast<size_t>(spec.height) : 0);
   const int64_t totalSamples =
       static_cast<int64_t>(spec.soundFrames < 0 ? spec.frames : spec.soundFrames) * 44100 / 25;
   const int64_t delay = static_cast<int64_t>(spec.soundDelayMs) * 44100 / 1000;
@@ -136,7 +160,12 @@ std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec) {
       frame->height = spec.height;
       ok = av_frame_get_buffer(frame, 0) >= 0;
       if (!ok) break;
-      fillFlat(frame, TESTmovieColour(k));
+      if (spec.picture) {
+        spec.picture(k, rgb);
+        fillPicture(frame, rgb);
+      } else {
+        fillFlat(frame, TESTmovieColour(k));
+      }
       frame->pts = k;
       frame->quality = vc->global_quality;
       ok = drain(oc, vc, vs, frame);
@@ -153,7 +182,8 @@ std::vector<uint8_t> TESTencodeMovie(const TestMovieSpec& spec) {
       ok = av_frame_get_buffer(frame, 0) >= 0;
       if (!ok) break;
       auto* pcm = reinterpret_cast<int16_t*>(frame->data[0]);
-      for (int i = 0; i < frame->nb_samples; ++i) {
+      if (spec.sound) spec.sound(samples, frame->nb_samples, pcm);
+      for (int i = 0; !spec.sound && i < frame->nb_samples; ++i) {
         const double t = static_cast<double>(samples + i) / 44100.0;
         const auto v = static_cast<int16_t>(8000.0 * std::sin(2.0 * M_PI * 440.0 * t));
         for (int c = 0; c < spec.channels; ++c) pcm[i * spec.channels + c] = v;

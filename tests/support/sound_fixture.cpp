@@ -73,7 +73,8 @@ std::vector<int16_t> TESTrampPcm(int frames, int channels) {
   return v;
 }
 
-std::vector<uint8_t> TESToggEncode(const std::vector<int16_t>& pcm, int channels, int rate) {
+std::vector<uint8_t> TESToggEncode(const std::vector<int16_t>& pcm, int channels, int rate, int serial,
+                                   const std::vector<std::string>& comments) {
   vorbis_info vi;
   vorbis_info_init(&vi);
   if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) {
@@ -82,12 +83,13 @@ std::vector<uint8_t> TESToggEncode(const std::vector<int16_t>& pcm, int channels
   }
   vorbis_comment vc;
   vorbis_comment_init(&vc);
+  for (const std::string& c : comments) vorbis_comment_add(&vc, c.c_str());
   vorbis_dsp_state vd;
   vorbis_block vb;
   vorbis_analysis_init(&vd, &vi);
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 12345);
+  ogg_stream_init(&os, serial);
   std::vector<uint8_t> out;
   auto emit = [&](const ogg_page& og) {
     out.insert(out.end(), og.header, og.header + og.header_len);

@@ -20,8 +20,11 @@ std::vector<uint8_t> TESTwavFile(int channels, int bits, uint32_t rate, const st
 // 16-bit samples as little-endian bytes.
 std::vector<uint8_t> TESTpcmBytes(const std::vector<int16_t>& samples);
 
-// Encodes interleaved 16-bit PCM as Ogg Vorbis (quality 0.4); empty on failure.
-std::vector<uint8_t> TESToggEncode(const std::vector<int16_t>& pcm, int channels, int rate);
+// Encodes interleaved 16-bit PCM as Ogg Vorbis (quality 0.4) under the stream
+// serial `serial`, with `comments` ("KEY=value") in its comment header; empty
+// on failure. The same input always gives the same bytes.
+std::vector<uint8_t> TESToggEncode(const std::vector<int16_t>& pcm, int channels, int rate, int serial = 12345,
+                                   const std::vector<std::string>& comments = {});
 // A counting pattern: frame i of channel c holds a slow ramp that the codec
 // keeps recognisable.
 std::vector<int16_t> TESTrampPcm(int frames, int channels);

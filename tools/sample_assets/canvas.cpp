@@ -135,3 +135,11 @@ bool ASSETSwritePictures(const std::string& dir, const AssetPicture* pictures, s
   }
   return true;
 }
+
+bool ASSETSwriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = bytes.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  return ok;
+}

@@ -71,6 +71,9 @@ struct AssetPicture {
   Canvas (*make)();
 };
 bool ASSETSwritePictures(const std::string& dir, const AssetPicture* pictures, size_t count);
+// Writes a whole file; false (and a message) when it cannot, or when `bytes`
+// is empty (its encoder failed).
+bool ASSETSwriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Each scene's assets, written under the game folder `root`.
 bool ASSETStitle(const std::string& root);
