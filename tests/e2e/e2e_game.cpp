@@ -13,6 +13,8 @@
 #include "platform/host/input_msgs.h"
 #include "platform/sound/mixer.h"
 #include "script/command_table.h"
+#include "script/modules.h"
+#include "script/vm/cells.h"
 #include "script/vm/vm.h"
 #include "shared/clock.h"
 #include "shared/debuglog.h"
@@ -222,10 +224,22 @@ E2Eresult E2Erun(const E2Eoptions& options) {
     return result;
   }
   Run run{&options, &result, {}, -1, 0, 0};
-  for (const E2Eevent& e : script.events)
+  for (const E2Eevent& e : script.events) {
     if (e.kind == E2Eevent::Checkpoint) run.checkpoints.emplace(e.frame, e.text);
+    else if (options.realWindow) result.error = "line " + std::to_string(e.line) + ": a real window takes no scripted input";
+  }
+  if (!result.error.empty()) return result;
 
   TESTresetEngine();
+  if (options.realWindow) {
+    HOSTstop();
+    if (!HOSTstart(false) || HOSTisHeadless()) {
+      HOSTstop();
+      HOSTstart(true);
+      result.error = "no X display";
+      return result;
+    }
+  }
   // The machine's stacks and tasks as at process start (an earlier run's
   // are left behind by its shutdown).
   TESTresetScript();
@@ -235,20 +249,18 @@ E2Eresult E2Erun(const E2Eoptions& options) {
   HOSTrecordingLauncher().launches.clear();
   const HostSettings savedSettings = HOSTsettings();
   HOSTsettings().seed = options.seed;
-  HOSTsettings().headless = true;
+  HOSTsettings().headless = !options.realWindow;
   HOSTsettings().virtualClock = true;
   HOSTheadlessBoxAnswers() = options.boxAnswers;
   SYSsetDebugLogSink([&result](int, uint32_t, const std::string& t) { result.log.push_back(t); });
   std::vector<uint64_t> counts(CommandCount, 0);
   if (options.countRows) SCRcountRows(counts.data());
   DSLrecordStarts(&frameNow);
-  schedule(script.events);
+  if (!options.realWindow) schedule(script.events);
   running = &run;
   run.startMs = HOSTclock().nowMs();
-  TESTevents().setFrameSource([] {
-    betweenFrames(*running);
-    return LogicalFrameCount;
-  });
+  SYSturnHook = [] { betweenFrames(*running); };
+  if (!options.realWindow) TESTevents().setFrameSource([] { return LogicalFrameCount; });
   QuitAfterFrames = options.frames;
 
   EntryOptions entry;
@@ -256,8 +268,11 @@ E2Eresult E2Erun(const E2Eoptions& options) {
   entry.instanceLock = false;
   result.exitCode = WinMain(entry);
 
-  TESTevents().setFrameSource(nullptr);
-  TESTevents().clearScript();
+  SYSturnHook = nullptr;
+  if (!options.realWindow) {
+    TESTevents().setFrameSource(nullptr);
+    TESTevents().clearScript();
+  }
   running = nullptr;
   result.frames = LogicalFrameCount;
   result.lastImage = HOSTvideo().lastImage();
@@ -269,6 +284,10 @@ E2Eresult E2Erun(const E2Eoptions& options) {
   SCRcountRows(nullptr);
   if (options.countRows) result.rowCounts = counts;
   QuitAfterFrames = -1;
+  if (options.realWindow) {
+    HOSTstop();
+    HOSTstart(true);
+  }
   HOSTsettings() = savedSettings;
   HOSTsetAudioBackend(AudioBackend::Automatic);
   HOSTsetLaunchBackend(LaunchBackend::Automatic);
@@ -279,6 +298,12 @@ E2Eresult E2Erun(const E2Eoptions& options) {
     if (frame > result.frames && result.error.empty())
       result.error = "checkpoint " + name + " at frame " + std::to_string(frame) + " was never reached";
   return result;
+}
+
+std::string E2EmainModule() {
+  const CellRecord* task = CellTable[MainTaskId];
+  const ScriptSlot* slot = task ? SCRslotRecord(task->taskModule) : nullptr;
+  return slot ? slot->baseName : "";
 }
 
 size_t E2EdifferingPixels(const E2Eimage& a, const E2Eimage& b) {

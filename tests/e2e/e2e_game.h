@@ -69,6 +69,10 @@ struct E2Eoptions {
   uint32_t seed = 1;
   std::deque<int> boxAnswers;  // message-box answers, front first
   bool countRows = false;      // count each command row's executions
+  // The SDL backend on the X display of DISPLAY in place of the headless
+  // one: input then comes from the X server, so the script may hold only
+  // checkpoints.
+  bool realWindow = false;
   // At each checkpoint, with the picture presented then; the engine's
   // tables may be read. False ends the run there.
   std::function<bool(const std::string& name, const E2Eimage& image)> checkpoint;
@@ -94,6 +98,9 @@ struct E2Eresult {
 };
 
 E2Eresult E2Erun(const E2Eoptions& options);
+
+// The module the main task runs now ("" before it starts).
+std::string E2EmainModule();
 
 // Pixels of `a` and `b` (whole images) whose colours differ.
 size_t E2EdifferingPixels(const E2Eimage& a, const E2Eimage& b);
