@@ -195,6 +195,41 @@ TEST(E2ErunTest, TheSameRunGivesTheSamePicture) {
   EXPECT_EQ(E2Erun(o).error, "line 1: no key is named \"Nokey\"");
 }
 
+// The message boxes take the run's answers, the launches are the run's
+// own, and nothing is left from a run before.
+TEST(E2ErunTest, BoxesTakeTheRunsAnswersAndLaunchesAreRecorded) {
+  TempDir game;
+  TESTwriteSources(game.str(), {{"_system.zjs",
+                                 ":main\n"
+                                 "MsgBox 0x203, 700, 600\n"
+                                 "ShellExec 0x20, \"docs\\\\readme.txt\", \"\"\n"
+                                 ":idle\n"
+                                 "Wait 1\n"
+                                 "Jump \"idle\"\n"},
+                                {"docs/readme.txt", "read me"}});
+  HOSTrecordingLauncher().launches.push_back({"stale", "x", {"x"}, "", false});
+  E2Eoptions o;
+  o.gameFolder = game.str();
+  o.frames = 5;
+  o.boxAnswers = {2};  // Cancel
+  const E2Eresult r = E2Erun(o);
+  ASSERT_EQ(r.boxes.size(), 1u) << r.logText();
+  EXPECT_EQ(r.boxes[0].answer, 2);
+  EXPECT_EQ(r.reg(600), 0x2000000);
+  ASSERT_EQ(r.launches.size(), 1u) << r.logText();
+  EXPECT_EQ(r.launches[0].routine, "SHELLopen");
+  EXPECT_EQ(r.launches[0].argv.back(), (game.path() / "docs" / "readme.txt").string());
+}
+
+TEST(E2EgoldenTest, TheFontsHash) {
+  TempDir d;
+  TESTwriteSources(d.str(), {{"Dat/abc.txt", "abc"}});
+  EXPECT_EQ(E2Esha256((d.path() / "Dat" / "abc.txt").string()),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(E2Esha256((d.path() / "none").string()), "");
+  EXPECT_NE(E2EfontFile(), "") << "IPAGothic (fonts-ipafont-gothic) is not installed";
+}
+
 TEST(E2EcoverageTest, ListedRowsThatRanAndUnlistedRowsThatDidNotFail) {
   TempDir game;
   writeTinyGame(game);
