@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <regex>
 
 #include "platform/files/scramble.h"
 #include "platform/files/scramble_settings.h"
@@ -63,6 +62,14 @@ std::vector<uint8_t> bytesOf(const fs::path& p) {
   return {s.begin(), s.end()};
 }
 
+// A voice file: NN_NNNNN and an extension.
+bool isVoice(const std::string& name) {
+  if (name.size() < 10 || name[2] != '_' || name[8] != '.') return false;
+  for (size_t i : {0, 1, 3, 4, 5, 6, 7})
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
 bool isPicture(const std::string& name) {
   const std::string ext = fs::path(name).extension().string();
   return ext == ".png" || ext == ".PNG" || ext == ".bmp" || ext == ".BMP";
@@ -76,7 +83,6 @@ bool E2EpackSample(const std::string& folder, std::string* error) {
   FILEsetKey(ScrambleStartKey);
   Files scripts, dat, graph, sounds, voices, music;
   std::vector<fs::path> packed;
-  static const std::regex voice("[0-9]{2}_[0-9]{5}\\..*");
   auto each = [&](const char* sub, auto&& take) {
     if (!fs::is_directory(root / sub)) return true;
     for (const auto& e : fs::directory_iterator(root / sub)) {
@@ -110,7 +116,7 @@ bool E2EpackSample(const std::string& folder, std::string* error) {
         return true;
       }) &&
       each("Sound", [&](const std::string& name, const std::vector<uint8_t>& b) {
-        if (std::regex_match(name, voice)) voices[name] = b;
+        if (isVoice(name)) voices[name] = b;
         else if (name.rfind("bgm_", 0) == 0) music[name] = b;
         else sounds[name] = b;
         return true;

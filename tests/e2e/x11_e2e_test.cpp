@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -118,6 +119,10 @@ TEST_F(E2Ex11Test, TheProgramInAWindowShowsWhatItShowsHeadless) {
                                             {"SDL_RENDER_DRIVER", "software"},
                                             {"XDG_RUNTIME_DIR", data.str()},
                                             {"XDG_DATA_HOME", data.str()}};
+  // The X libraries the program loads keep blocks in modules they unload
+  // again, which no suppression can name: the child checks no leaks.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
   const ProcessResult r = TESTrun(QARN_BINARY, {game.str()}, env, 120);
   ASSERT_EQ(r.status, 0) << r.stderrText;
   int w = 0, h = 0;
