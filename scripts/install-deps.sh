@@ -13,7 +13,7 @@ PACKAGES=(
   # SDL's X11 message box draws with core X fonts: Kanji (JIS X 0208.1983)
   # and half-width kana (JIS X 0201) for the quit confirmation and MsgBox.
   xfonts-kaname xfonts-intl-japanese
-  libgtest-dev libbenchmark-dev libicu-dev
+  libgtest-dev libbenchmark-dev libicu-dev nettle-dev
   clang libclang-rt-dev
 )
 

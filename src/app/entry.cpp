@@ -27,6 +27,7 @@
 #include "shared/registers.h"
 
 int32_t FpkSlotCount;
+void (*SYSturnHook)();
 
 namespace {
 
@@ -112,6 +113,7 @@ bool SYSdispatchMessages() {
 }
 
 bool SYSloopTurn() {
+  if (SYSturnHook) SYSturnHook();
   if (!SYSdispatchMessages()) return false;
   HOSTreapChildren();  // programs started without a wait leave no zombies
   HostClock& clock = HOSTclock();

@@ -34,6 +34,9 @@ bool SYSdispatchMessages();
 // One turn of the loop: every waiting message, then pacing and frames.
 // Returns false when the quit message arrived.
 bool SYSloopTurn();
+// Tests only: called at the start of every turn, before its messages (null:
+// nothing is called).
+extern void (*SYSturnHook)();
 
 // The process exit status for an entry code.
 int SYSexitStatus(int code);

@@ -31,6 +31,27 @@ TEST_F(LoopTest, EveryWaitingMessageIsHandledBeforePacing) {
   EXPECT_EQ(calls, (std::vector<std::string>{"INPacquire(1)", "IMEsync"}));
 }
 
+// The test hook runs at the start of each turn, before its messages.
+int hookTurns;
+size_t queuedAtHook;
+void turnHook() {
+  ++hookTurns;
+  queuedAtHook = TESTevents().queue().size();
+}
+
+TEST_F(LoopTest, TheTurnHookRunsBeforeTheMessages) {
+  hookTurns = 0;
+  SYSturnHook = turnHook;
+  TESTevents().post({WM_MOUSEMOVE, 0, 10 | (20 << 16)});
+  EXPECT_TRUE(SYSloopTurn());
+  EXPECT_TRUE(SYSloopTurn());
+  SYSturnHook = nullptr;
+  EXPECT_TRUE(SYSloopTurn());
+  EXPECT_EQ(hookTurns, 2);
+  EXPECT_EQ(queuedAtHook, 0u);  // the second turn's: the first took the message
+  EXPECT_TRUE(TESTevents().queue().empty());
+}
+
 TEST_F(LoopTest, VirtualClockMovesOnTurnsThatWouldNotSleep) {
   HOSTclock().advance(15);  // one ms short of the period: no sleep
   uint64_t before = HOSTclock().nowMs();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <strings.h>
 
 #include "shared/calllog.h"
@@ -34,6 +35,36 @@ bool validCh(int ch) { return ch >= 0 && ch < SoundChannelCount; }
 bool ready(int ch) { return SoundAvailable && validCh(ch); }
 
 void message(const char* text) { SYSdebugLog(0, kSoundLog, "%s", text); }
+
+// The start record: off (a null frame source) a start costs one atomic
+// load; the sources are kept always (a load's cost), so that a sound loaded
+// before recording began is named when it starts.
+struct StartRecord {
+  std::atomic<int64_t (*)()> frameOf{nullptr};
+  std::mutex lock;  // stream starts come from decoder threads
+  std::string sources[SoundChannelCount];
+  std::vector<SoundStart> starts;
+};
+StartRecord& startRecord() {
+  static StartRecord r;
+  return r;
+}
+
+void noteSource(int ch, const char* source) {
+  StartRecord& r = startRecord();
+  if (!validCh(ch)) return;
+  std::lock_guard<std::mutex> hold(r.lock);
+  r.sources[ch] = source ? source : "";
+}
+
+void noteStart(int ch, const char* source) {
+  StartRecord& r = startRecord();
+  int64_t (*frameOf)() = r.frameOf.load();
+  if (!frameOf || !validCh(ch)) return;
+  std::lock_guard<std::mutex> hold(r.lock);
+  const std::string name = source ? source : r.sources[ch];
+  if (!name.empty()) r.starts.push_back({ch, name, frameOf()});
+}
 
 void clearChannel(SoundChannel& c) {
   std::memset(c.name, 0, sizeof c.name);
@@ -211,6 +242,7 @@ int DSLloadTable(int ch, const char* name) {
     std::strncpy(c.name, name, sizeof c.name - 1);
     c.name[sizeof c.name - 1] = 0;
   }
+  noteSource(ch, c.name);
   if (!DSLreadWave(ch)) return 0;
   // The sound is copied into its buffer before the mixer sees it, so a long
   // sound never holds up the render thread.
@@ -230,6 +262,7 @@ int DSLcreateStream(int ch) {
   SoundChannel& c = SoundChannelTable[ch];
   releaseBuffer(ch);
   c.name[0] = 0;
+  noteSource(ch, "");
   if (!makeBuffer(ch, nullptr)) {
     message("DSLloadTable : CreateSoundBuffer  error\n");
     return 0;
@@ -258,8 +291,25 @@ int DSLplay(int ch, uint32_t flags) {
     return 0;
   }
   c.state |= SoundStatePlaying;
+  noteStart(ch, nullptr);
   return 1;
 }
+
+void DSLrecordStarts(int64_t (*frameOf)()) {
+  StartRecord& r = startRecord();
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (frameOf && !r.frameOf.load()) r.starts.clear();
+  r.frameOf = frameOf;
+}
+
+std::vector<SoundStart> DSLstarts() {
+  StartRecord& r = startRecord();
+  std::lock_guard<std::mutex> hold(r.lock);
+  return r.starts;
+}
+
+void DSLnoteSource(int ch, const char* source) { noteSource(ch, source); }
+void DSLnoteStreamStart(int ch, const char* source) { noteStart(ch, source ? source : ""); }
 
 int DSLstop(int ch) {
   if (!ready(ch)) return 0;

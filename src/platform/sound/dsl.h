@@ -3,6 +3,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/sound/wave.h"
 
@@ -54,3 +56,21 @@ int DSLfreeAll();
 // Loads the channel's file and locates its chunks (fills format, dataOffset,
 // dataBytes and image); 1 or 0.
 int DSLreadWave(int ch);
+
+// Tests only: a record of every channel start. While `frameOf` is set, each
+// start of a loaded file, of an Ogg file decoded into a channel and of an
+// Ogg stream is added to the record, with the frame `frameOf` gives then;
+// null stops recording. Starting to record empties the record.
+struct SoundStart {
+  int channel;
+  std::string source;  // the file's engine name
+  int64_t frame;
+};
+void DSLrecordStarts(int64_t (*frameOf)());
+std::vector<SoundStart> DSLstarts();
+// The file whose sound a channel now holds, for the record (a decoded Ogg
+// file: the channel's own name stays empty).
+void DSLnoteSource(int ch, const char* source);
+// An Ogg stream started on the channel (its own start on the decoder thread
+// is not recorded, since the stream's name is not known there).
+void DSLnoteStreamStart(int ch, const char* source);

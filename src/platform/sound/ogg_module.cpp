@@ -163,6 +163,7 @@ int OGGplayStream(int slot, const char* name, int32_t loopStart, int32_t loopEnd
     std::strncpy(SoundChannelTable[ch].name, name, sizeof SoundChannelTable[ch].name - 1);
     SoundChannelTable[ch].name[sizeof SoundChannelTable[ch].name - 1] = 0;
   }
+  DSLnoteStreamStart(ch, name ? name : SoundChannelTable[ch].name);
   return 1;
 }
 

@@ -497,6 +497,7 @@ int OggPlayer::decodeAll(int ch) {
       SYSdebugLog(0, kSoundLog, "Ogg sound of %d channels cannot play: [%s]\n", vi->channels, name_.c_str());
     return 0;
   }
+  DSLnoteSource(ch, name_.c_str());
   readPos = startPos;
   ov_pcm_seek_page(&decoder, 0);
   if (readPos >= imageSize) readPos = startPos;

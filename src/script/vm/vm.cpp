@@ -36,6 +36,7 @@ ScriptHooksRec ScriptHooks;
 namespace {
 
 ExecHandler HandlerOverrides[CommandCount];
+uint64_t* RowCounts;  // SCRcountRows
 
 // A slice that runs this many commands is logged once (debug builds).
 constexpr uint64_t LongSliceOps = 10000000;
@@ -183,6 +184,8 @@ void SCRoverrideHandler(int index, void (*handler)(ArgFrame*)) {
   SCRfusedHandlersChanged();
 }
 
+void SCRcountRows(uint64_t* counts) { RowCounts = counts; }
+
 ExecHandler SCRhandlerOf(int index) {
   if (index < 0 || index >= CommandCount) return nullptr;
   return HandlerOverrides[index] ? HandlerOverrides[index] : CommandTable[index].exec;
@@ -210,7 +213,7 @@ uint32_t SCRrun(uint32_t position, uint32_t* status) {
     }
     JumpTarget = p;
     const ScriptOp* op = opAt(slot, p);
-    if (op && SCRisOperand(*op) && !(slot->fusedForms && slot->fusedForms[op - slot->ops] == FusedOpByOp)) {
+    if (op && !RowCounts && SCRisOperand(*op) && !(slot->fusedForms && slot->fusedForms[op - slot->ops] == FusedOpByOp)) {
       FusedStep step;
       if (SCRrunFused(slot, static_cast<uint32_t>(op - slot->ops), &step)) {
         countCommands(&commands, step.commands);
@@ -242,6 +245,7 @@ uint32_t SCRrun(uint32_t position, uint32_t* status) {
     const uint16_t index = op->kind;
     const CommandRecord& row = CommandTable[index];
     const ExecHandler exec = HandlerOverrides[index] ? HandlerOverrides[index] : row.exec;
+    if (RowCounts) ++RowCounts[index];
     if (exec == SCRopEnd) {
       // Every statement ends so: its whole effect, without the call.
       ValueStack.count = 0;

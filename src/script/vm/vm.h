@@ -166,6 +166,10 @@ extern int32_t ScriptsEnabled;
 void SCRoverrideHandler(int index, void (*handler)(ArgFrame*));
 // The handler the machine runs for a row: the test's override, else the row's.
 ExecHandler SCRhandlerOf(int index);
+// Tests only: while `counts` (CommandCount entries) is set, every command the
+// machine runs adds one to its row's entry, and statements run op by op so
+// that none is folded away; null stops the counting.
+void SCRcountRows(uint64_t* counts);
 
 // The do-nothing handler body of commands still to be built.
 void SCRpendingCommand(ArgFrame* frame);
