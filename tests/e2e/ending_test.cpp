@@ -14,6 +14,7 @@
 
 #include "platform/input/input_live.h"
 #include "scene/effects/chips.h"
+#include "scene/stand/stand.h"
 #include "scene/text/message_windows.h"
 #include "shared/cp932.h"
 #include "script/vm/cells.h"
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 
 // Registers of the ending, and the stand-ins' own.
 constexpr int Emitter = 1154, AtTitle = 1249, ClearSeen = 1248, ReadBack = 1247;
+constexpr int FadeCell = 1493, Haruka = 810, WalkKey = 8802;  // the stand fade's captured screen
 constexpr int CreditCell = 830, FirstPetalCell = 840, PetalCellEnd = 880;
 constexpr int ScZ = 29;  // the Z key: button 4, which moves a page on
 
@@ -63,12 +65,21 @@ struct EndingRun {
   int petalsSeen = 0;           // most petal cells at once
   int32_t lowestCreditY = 1 << 30;
   int liveChipsAtEnd = -1, petalCellsAtEnd = -1;
+  bool standRunningAtEnd = true, fadeCellAtEnd = true;
+  struct Step {
+    int frame;
+    int32_t x, y;
+    float zoom;
+    bool walking;  // her move to a goal runs
+  };
+  std::vector<Step> walk;  // her cell, each frame it exists
 };
 
 // Plays the ending from its label, pressing Z every 20 frames once the
-// photo has had its time (the walks, fades and credits end at a press too),
-// until the title is reached (or `frames` pass).
-EndingRun play(const TempDir& game, int frames) {
+// photo has had its time, until the title is reached (or `frames` pass). A
+// press also ends a walk, a fade or the credits at once; a `patient` player
+// presses only while none of her stand programs runs, so her walks play out.
+EndingRun play(const TempDir& game, int frames, bool patient) {
   EndingRun run;
   ScriptRunOptions o;
   o.frames = frames;
@@ -77,7 +88,14 @@ EndingRun play(const TempDir& game, int frames) {
   o.afterStart = [] { InputLive.focused = true; };
   o.afterFrame = [&](int f) {
     InputLive.focused = true;
-    if (f >= 200) SAMPLEtapAt(f, f - f % 20, ScZ);
+    bool running = false, walking = false;
+    for (const StandSlot& s : StandSlotTable)
+      if (s.slotFlags & StandActive) {
+        running = true;
+        walking = walking || (s.step < 8 && s.keys[s.step] == WalkKey);
+      }
+    if (f >= 200 && !(patient && running)) SAMPLEtapAt(f, f - f % 20, ScZ);
+    if (const CellRecord* c = CellTable[Haruka]) run.walk.push_back({f, c->x, c->y, c->zoomX, walking});
     const std::string& t = MSGtypingText(MainTaskId);
     if (!t.empty()) run.texts.insert(t);
     for (int n = 1; n < 4097; ++n) run.emitterLive = run.emitterLive || CHIPisEmitter(n);
@@ -87,6 +105,9 @@ EndingRun play(const TempDir& game, int frames) {
     if (const CellRecord* c = CellTable[CreditCell]) run.lowestCreditY = std::min(run.lowestCreditY, c->y);
     run.liveChipsAtEnd = ChipTable.liveCount;
     run.petalCellsAtEnd = petals;
+    run.standRunningAtEnd = false;
+    for (const StandSlot& s : StandSlotTable) run.standRunningAtEnd = run.standRunningAtEnd || (s.slotFlags & StandActive);
+    run.fadeCellAtEnd = CellTable[FadeCell] != nullptr;
   };
   run.result = TESTrunScripts({}, o);
   return run;
@@ -141,7 +162,7 @@ TEST(EndingTest, EachEndingReachesItsTextTheCreditsAndTheTitleWithTheClearSaved)
     SCOPED_TRACE(c.ending);
     TempDir game;
     prepare(game, c.ending);
-    const EndingRun run = play(game, 1200);
+    const EndingRun run = play(game, 1200, false);
     ASSERT_TRUE(run.result.started) << run.result.logText();
     EXPECT_TRUE(run.result.boxes.empty());
     EXPECT_GE(run.result.endFrame, 0) << "the title was reached and ended the run";
@@ -156,6 +177,9 @@ TEST(EndingTest, EachEndingReachesItsTextTheCreditsAndTheTitleWithTheClearSaved)
     EXPECT_EQ(run.liveChipsAtEnd, 0);
     EXPECT_EQ(run.petalCellsAtEnd, 0);
     EXPECT_EQ(run.result.reg(Emitter), 0);
+    // Her stand programs all ended, the fades' captured screen with them.
+    EXPECT_FALSE(run.standRunningAtEnd);
+    EXPECT_FALSE(run.fadeCellAtEnd);
 
     writeCp932(game.path() / "Script/start.zjs", ":main\nILoadGbl\nIGblFlgGet 1247, 440\n");
     ScriptRunOptions again;
@@ -165,6 +189,45 @@ TEST(EndingTest, EachEndingReachesItsTextTheCreditsAndTheTitleWithTheClearSaved)
     ASSERT_TRUE(second.started) << second.logText();
     EXPECT_EQ(second.reg(ReadBack), 1) << "the global file kept the clear";
   }
+}
+
+// Let her walks play out, ending A: from close by she eases down the road
+// (slow at the start and the end, fast between), growing smaller towards
+// the sun; half-way she stops, turns and speaks; then she walks on to the
+// sun and fades. The ending still reaches the title.
+TEST(EndingTest, SheWalksAwayWithAnEasedMoveAndFades) {
+  TempDir game;
+  prepare(game, 1);
+  const EndingRun run = play(game, 1500, true);
+  ASSERT_TRUE(run.result.started) << run.result.logText();
+  EXPECT_GE(run.result.endFrame, 0);
+  EXPECT_EQ(run.result.reg(ClearSeen), 1);
+  // Her two walks: the frames of each, from the one before it starts.
+  std::vector<std::vector<EndingRun::Step>> walks;
+  const auto& all = run.walk;
+  for (size_t i = 1; i < all.size(); ++i)
+    if (all[i].walking) {
+      if (!all[i - 1].walking) walks.push_back({all[i - 1]});
+      walks.back().push_back(all[i]);
+    }
+  ASSERT_EQ(walks.size(), 2u);
+  const auto& w = walks[0];
+  ASSERT_GE(w.size(), 120u) << "the first walk takes 120 frames";
+  const size_t n = w.size();
+  const auto dy = [&](size_t i) { return w[i].y - w[i + 1].y; };
+  EXPECT_EQ(w.front().x, 470);
+  EXPECT_EQ(w.front().y, 420);
+  EXPECT_FLOAT_EQ(w.front().zoom, 1.0f);
+  EXPECT_LT(w.back().y, 380) << "she went up the road";
+  EXPECT_LT(w.back().zoom, 0.5f) << "and further away";
+  EXPECT_LE(dy(0) * 3, dy(n / 2)) << "a slow start";
+  EXPECT_LE(dy(n - 2) * 3, dy(n / 2)) << "a slow end";
+  // On to the sun: at the second walk's end she is small at the road's end.
+  const auto& on = walks[1];
+  EXPECT_EQ(on.front().y, w.back().y) << "she walks on from where she stopped";
+  EXPECT_LT(on.back().zoom, 0.25f);
+  EXPECT_NEAR(on.back().x, 400, 4);
+  EXPECT_NEAR(on.back().y, 344, 6);
 }
 
 }  // namespace
