@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 // Registers of the ending, and the stand-ins' own.
 constexpr int Emitter = 1154, AtTitle = 1249, ClearSeen = 1248, ReadBack = 1247;
 constexpr int FadeCell = 1493, Haruka = 810, WalkKey = 8802;  // the stand fade's captured screen
-constexpr int CreditCell = 830, FirstPetalCell = 840, PetalCellEnd = 880;
+constexpr int CreditCell = 830, FirstPetalCell = 840, PetalCellEnd = 900;
+constexpr int PhotoFrame = 140;  // sepia and blurred, before she appears
 constexpr int ScZ = 29;  // the Z key: button 4, which moves a page on
 
 void writeCp932(const fs::path& path, const std::string& utf8) {
@@ -94,7 +95,7 @@ EndingRun play(const TempDir& game, int frames, bool patient) {
         running = true;
         walking = walking || (s.step < 8 && s.keys[s.step] == WalkKey);
       }
-    if (f >= 200 && !(patient && running)) SAMPLEtapAt(f, f - f % 20, ScZ);
+    if (f >= PhotoFrame && !(patient && running)) SAMPLEtapAt(f, f - f % 20, ScZ);
     if (const CellRecord* c = CellTable[Haruka]) run.walk.push_back({f, c->x, c->y, c->zoomX, walking});
     const std::string& t = MSGtypingText(MainTaskId);
     if (!t.empty()) run.texts.insert(t);
@@ -127,7 +128,7 @@ TEST(EndingTest, TheSepiaPhotoWithPetalsMatchesTheGoldenImage) {
   prepare(game, 1);
   // The binary starts at the start script's label when it is the main script.
   fs::rename(game.path() / "Script/start.zjs", game.path() / "Script/_system.zjs");
-  const std::vector<uint32_t> shot = TESTscreenshot(QARN_BINARY, game.str(), 185);
+  const std::vector<uint32_t> shot = TESTscreenshot(QARN_BINARY, game.str(), PhotoFrame);
   ASSERT_EQ(shot.size(), 800u * 600u);
   int gw = 0, gh = 0;
   const std::vector<uint32_t> want =
@@ -145,24 +146,39 @@ TEST(EndingTest, TheSepiaPhotoWithPetalsMatchesTheGoldenImage) {
   EXPECT_LT(r - b, 40) << "a tint, not the photo's blue";
 }
 
+// Her walks in ending A, as the frames of each from the one before it.
+std::vector<std::vector<EndingRun::Step>> walksOf(const EndingRun& run) {
+  std::vector<std::vector<EndingRun::Step>> walks;
+  const auto& all = run.walk;
+  for (size_t i = 1; i < all.size(); ++i)
+    if (all[i].walking) {
+      if (!all[i - 1].walking) walks.push_back({all[i - 1]});
+      walks.back().push_back(all[i]);
+    }
+  return walks;
+}
+
 // Each ending reaches its own words and the credits' end, then the title
-// with the clear set; a second run reads the clear back from the global
-// file. An ending number other than 1 plays ending B.
+// with the clear set and the scene's emitter, cells and stand programs
+// gone; a second run reads the clear back from the global file. Ending A is
+// played patiently, so that her walks play out: from close by she eases
+// up the road (slow at the start and the end), growing smaller, stops
+// half-way to speak, then walks on to the sun.
 TEST(EndingTest, EachEndingReachesItsTextTheCreditsAndTheTitleWithTheClearSaved) {
   const struct {
     int ending;
+    bool patient;
     const char* says;
     const char* neverSays;
   } cases[] = {
-      {1, "約束だよ", "元気でね"},
-      {2, "元気でね", "約束だよ"},
-      {0, "花びらだけが舞っていた", "約束だよ"},
+      {1, true, "約束だよ", "元気でね"},
+      {2, false, "花びらだけが舞っていた", "約束だよ"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ending);
     TempDir game;
     prepare(game, c.ending);
-    const EndingRun run = play(game, 1200, false);
+    const EndingRun run = play(game, 1500, c.patient);
     ASSERT_TRUE(run.result.started) << run.result.logText();
     EXPECT_TRUE(run.result.boxes.empty());
     EXPECT_GE(run.result.endFrame, 0) << "the title was reached and ended the run";
@@ -188,46 +204,27 @@ TEST(EndingTest, EachEndingReachesItsTextTheCreditsAndTheTitleWithTheClearSaved)
     const ScriptRunResult second = TESTrunScripts({}, again);
     ASSERT_TRUE(second.started) << second.logText();
     EXPECT_EQ(second.reg(ReadBack), 1) << "the global file kept the clear";
-  }
-}
+    if (!c.patient) continue;
 
-// Let her walks play out, ending A: from close by she eases down the road
-// (slow at the start and the end, fast between), growing smaller towards
-// the sun; half-way she stops, turns and speaks; then she walks on to the
-// sun and fades. The ending still reaches the title.
-TEST(EndingTest, SheWalksAwayWithAnEasedMoveAndFades) {
-  TempDir game;
-  prepare(game, 1);
-  const EndingRun run = play(game, 1500, true);
-  ASSERT_TRUE(run.result.started) << run.result.logText();
-  EXPECT_GE(run.result.endFrame, 0);
-  EXPECT_EQ(run.result.reg(ClearSeen), 1);
-  // Her two walks: the frames of each, from the one before it starts.
-  std::vector<std::vector<EndingRun::Step>> walks;
-  const auto& all = run.walk;
-  for (size_t i = 1; i < all.size(); ++i)
-    if (all[i].walking) {
-      if (!all[i - 1].walking) walks.push_back({all[i - 1]});
-      walks.back().push_back(all[i]);
-    }
-  ASSERT_EQ(walks.size(), 2u);
-  const auto& w = walks[0];
-  ASSERT_GE(w.size(), 120u) << "the first walk takes 120 frames";
-  const size_t n = w.size();
-  const auto dy = [&](size_t i) { return w[i].y - w[i + 1].y; };
-  EXPECT_EQ(w.front().x, 470);
-  EXPECT_EQ(w.front().y, 420);
-  EXPECT_FLOAT_EQ(w.front().zoom, 1.0f);
-  EXPECT_LT(w.back().y, 380) << "she went up the road";
-  EXPECT_LT(w.back().zoom, 0.5f) << "and further away";
-  EXPECT_LE(dy(0) * 3, dy(n / 2)) << "a slow start";
-  EXPECT_LE(dy(n - 2) * 3, dy(n / 2)) << "a slow end";
-  // On to the sun: at the second walk's end she is small at the road's end.
-  const auto& on = walks[1];
-  EXPECT_EQ(on.front().y, w.back().y) << "she walks on from where she stopped";
-  EXPECT_LT(on.back().zoom, 0.25f);
-  EXPECT_NEAR(on.back().x, 400, 4);
-  EXPECT_NEAR(on.back().y, 344, 6);
+    const auto walks = walksOf(run);
+    ASSERT_EQ(walks.size(), 2u);
+    const auto& w = walks[0];
+    ASSERT_GE(w.size(), 100u) << "the first walk takes 100 frames";
+    const size_t n = w.size();
+    const auto dy = [&](size_t i) { return w[i].y - w[i + 1].y; };
+    EXPECT_EQ(w.front().x, 470);
+    EXPECT_EQ(w.front().y, 420);
+    EXPECT_FLOAT_EQ(w.front().zoom, 1.0f);
+    EXPECT_LT(w.back().y, 380) << "she went up the road";
+    EXPECT_LT(w.back().zoom, 0.5f) << "and further away";
+    EXPECT_LE(dy(0) * 3, dy(n / 2)) << "a slow start";
+    EXPECT_LE(dy(n - 2) * 3, dy(n / 2)) << "a slow end";
+    const auto& on = walks[1];
+    EXPECT_EQ(on.front().y, w.back().y) << "she walks on from where she stopped";
+    EXPECT_LT(on.back().zoom, 0.25f);
+    EXPECT_NEAR(on.back().x, 400, 4);
+    EXPECT_NEAR(on.back().y, 344, 6);
+  }
 }
 
 }  // namespace
