@@ -181,6 +181,7 @@ TEST(EndingTest, EachEndingReachesItsTextTheCreditsAndTheTitleWithTheClearSaved)
     const EndingRun run = play(game, 1500, c.patient);
     ASSERT_TRUE(run.result.started) << run.result.logText();
     EXPECT_TRUE(run.result.boxes.empty());
+    for (const std::string& line : run.result.log) EXPECT_NE(line.rfind("Script Compile Error", 0), 0u) << line;
     EXPECT_GE(run.result.endFrame, 0) << "the title was reached and ended the run";
     EXPECT_EQ(run.result.reg(AtTitle), 1);
     EXPECT_EQ(run.result.reg(ClearSeen), 1) << "global flag 440 is set";
