@@ -1,4 +1,4 @@
-// The save, load and log screens on a copy of the sample, with a four-page
+// The save, load and log screens on a copy of the sample, with a five-page
 // story of the test's own (page 9002 voiced) that asks for them as a quick
 // menu would: a save on a page loads back to the same pixels, the slot
 // shows its thumbnail and time, a quick save is continued from in a later
@@ -72,6 +72,14 @@ IPageStart 9004
 Call "pagebegin"
 {681
 夕方の鐘が鳴った。
+}
+Call "pagewait"
+IPageEnd 681, 0
+IPageStart 9005
+@986 = 0xFFD0D8F0
+Call "pagebegin"
+{681
+明日も、晴れるといいね。
 }
 Call "pagewait"
 IPageEnd 681, 0
@@ -341,56 +349,68 @@ TEST(SaveLoadTest, ContinueLoadsTheQuickSave) {
   EXPECT_EQ(r.reg(985), 0) << "the title never ran";
 }
 
-// On page 9003 the log shows the three pages read (a golden); a click on
-// the voiced one plays its voice on channel 8; cancel closes; the wheel up
-// then goes back to page 9002 as it was shown.
+// On page 9005 the log shows the four pages before it and itself (a
+// golden); the wheel scrolls it back a page, which brings page 9002 (the
+// voiced one) to the second window, and a click there plays its voice on
+// channel 8; cancel closes, and the wheel up then goes back to page 9004 as
+// it was shown.
 TEST(SaveLoadTest, TheLogReplaysAVoiceAndTheWheelGoesBackAPage) {
   TempDir game;
   copyGame(game);
-  std::vector<uint32_t> second, log, again;
+  std::vector<uint32_t> fourth, log, scrolled, again;
   std::string voice;
   bool speaking = false;
   int since = 0, last = -1, visits = 0, pagesAfterWheel = -1;
-  const ScriptRunResult r = run(game, "slstart.zjs", 600, [&](int, int p) {
+  const auto wheelUp = [] {
+    const HostMsg m = HOSTwheelMsg(1);
+    WINmainProc(nullptr, m.message, m.wParam, m.lParam);
+  };
+  const ScriptRunResult r = run(game, "slstart.zjs", 800, [&](int, int p) {
     since = p == last ? since + 1 : 0;
-    if (p != last && p == 9002) ++visits;
+    if (p != last && p == 9004) ++visits;
     if (p != last && pagesAfterWheel >= 0) ++pagesAfterWheel;
     last = p;
-    if (p == 9001 && since == kShown) return Return;
-    if (p == 9002 && visits == 1 && since == kShown) {
-      second = shown();
+    if (p >= 9001 && p <= 9003 && since == kShown) return Return;
+    if (p == 9004 && visits == 1 && since == kShown) {
+      fourth = shown();
       return Return;
     }
-    if (p == 9002 && visits == 2 && since == kShown) again = shown();
-    if (p != 9003 || visits != 1) return 0;
+    if (p == 9004 && visits == 2 && since == kShown) again = shown();
+    if (p != 9005) return 0;
     if (since == kShown) RegisterFile[989] = 4;
     if (since == kShown + 20) {
       log = shown();
-      INPsetCursorPos(300, 250);                          // page 9002's entry
+      wheelUp();
+    }
+    if (since == kShown + 30) {
+      scrolled = shown();
+      INPsetCursorPos(300, 250);  // the second window, now page 9002
       SNDstopPcm(9);
     }
-    if (since == kShown + 22) return Return;
-    if (since == kShown + 26) {
+    if (since == kShown + 32) return Return;
+    if (since == kShown + 36) {
       voice = PcmChannelTable[8].path;
       uint32_t status = 0;
       speaking = DSLgetStatus(8, &status) && (status & SoundStatePlaying);
       return Cancel;
     }
-    if (since == kShown + 40) {
+    if (since == kShown + 50) {
       pagesAfterWheel = 0;
-      const HostMsg m = HOSTwheelMsg(1);
-      WINmainProc(nullptr, m.message, m.wParam, m.lParam);
+      wheelUp();
     }
     return 0;
   });
   ASSERT_TRUE(r.started) << r.logText();
   ASSERT_FALSE(log.empty()) << r.logText();
   expectGolden(log, "saveload_log.png");
+  ASSERT_FALSE(scrolled.empty());
+  // Scrolled: the top window now holds page 9001, the bottom one page 9004.
+  EXPECT_GT(differing(log, scrolled), 500u);
   EXPECT_EQ(voice, "Sound\\01_00001.ogg");
   EXPECT_TRUE(speaking);
-  EXPECT_EQ(pagesAfterWheel, 1) << "the wheel goes straight to page 9002";
+  EXPECT_EQ(pagesAfterWheel, 1) << "the wheel goes straight to page 9004";
   ASSERT_FALSE(again.empty()) << r.logText();
-  EXPECT_EQ(differing(second, again), 0u);
+  EXPECT_EQ(differing(fourth, again), 0u);
 }
 
 // A quick save damaged by hand: continue refuses it with a message box, and
