@@ -299,9 +299,12 @@ TEST(SaveLoadTest, ASaveLoadsBackToThePagesPixels) {
     return 0;
   });
   ASSERT_TRUE(r.started) << r.logText();
-  ASSERT_FALSE(screen.empty()) << r.logText();
   // The module compiles and runs without a message.
-  for (const std::string& line : r.log) EXPECT_EQ(line.find("saveload"), std::string::npos) << line;
+  for (const std::string& line : r.log) {
+    EXPECT_EQ(line.find("Compile"), std::string::npos) << line;
+    EXPECT_EQ(line.find("MessageBox"), std::string::npos) << line;
+  }
+  ASSERT_FALSE(screen.empty()) << r.logText();
   EXPECT_GE(month, 1);
   EXPECT_LE(month, 12);
   // Slot 1: the thumbnail of the page in its well, and the time beside it;
