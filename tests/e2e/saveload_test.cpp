@@ -238,6 +238,14 @@ size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
   return n;
 }
 
+// Pixels of a box of one colour.
+int ofColour(const std::vector<uint32_t>& p, int x0, int y0, int w, int h, uint32_t rgb) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) n += (p[static_cast<size_t>(y) * 800 + x] & 0xFFFFFF) == rgb;
+  return n;
+}
+
 // The distinct colours of a box.
 size_t colours(const std::vector<uint32_t>& p, int x0, int y0, int w, int h) {
   std::vector<uint32_t> seen;
@@ -284,6 +292,7 @@ TEST(SaveLoadTest, ASaveLoadsBackToThePagesPixels) {
       if (since == kShown) first = shown();
       if (since == kShown + 1) RegisterFile[989] = 1;   // the save screen
       if (since == kShown + 20) return Return;          // slot 1, under the pointer
+      if (since == kShown + 30) INPsetCursorPos(10, 590);  // off the slots: no highlight
       if (since == kShown + 40) {
         screen = shown();
         month = RegisterFile[907];
@@ -307,8 +316,10 @@ TEST(SaveLoadTest, ASaveLoadsBackToThePagesPixels) {
   ASSERT_FALSE(screen.empty()) << r.logText();
   EXPECT_GE(month, 1);
   EXPECT_LE(month, 12);
-  // Slot 1: the thumbnail of the page in its well, and the time beside it;
+  // Slot 1: the thumbnail of the page in its well (mostly the page's own
+  // colour, with its white text box and text), and the time beside it;
   // slot 2 (empty) has a plain well.
+  EXPECT_GT(ofColour(screen, 54, 128, 120, 90, 0xF0E0C8), 6000);
   EXPECT_GT(colours(screen, 54, 128, 120, 90), 2u);
   EXPECT_GT(colours(screen, 186, 130, 180, 60), 2u);
   EXPECT_LE(colours(screen, 424, 128, 120, 90), 1u);
