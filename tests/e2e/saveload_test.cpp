@@ -367,14 +367,16 @@ TEST(SaveLoadTest, ContinueLoadsTheQuickSave) {
 // golden); the wheel scrolls it back a page, which brings page 9002 (the
 // voiced one) to the second window, and a click there plays its voice on
 // channel 8; cancel closes, and the wheel up then goes back to page 9004 as
-// it was shown.
+// it was shown, and once more to page 9003.
 TEST(SaveLoadTest, TheLogReplaysAVoiceAndTheWheelGoesBackAPage) {
   TempDir game;
   copyGame(game);
   std::vector<uint32_t> fourth, log, scrolled, again;
   std::string voice;
   bool speaking = false;
-  int since = 0, last = -1, visits = 0, pagesAfterWheel = -1;
+  int since = 0, last = -1, visits = 0;
+  std::vector<int> afterWheel;  // the pages the wheel led to
+  bool wheeled = false;
   const auto wheelUp = [] {
     const HostMsg m = HOSTwheelMsg(1);
     WINmainProc(nullptr, m.message, m.wParam, m.lParam);
@@ -382,14 +384,17 @@ TEST(SaveLoadTest, TheLogReplaysAVoiceAndTheWheelGoesBackAPage) {
   const ScriptRunResult r = run(game, "slstart.zjs", 800, [&](int, int p) {
     since = p == last ? since + 1 : 0;
     if (p != last && p == 9004) ++visits;
-    if (p != last && pagesAfterWheel >= 0) ++pagesAfterWheel;
+    if (p != last && wheeled) afterWheel.push_back(p);
     last = p;
-    if (p >= 9001 && p <= 9003 && since == kShown) return Return;
+    if (p >= 9001 && p <= 9003 && since == kShown && !wheeled) return Return;
     if (p == 9004 && visits == 1 && since == kShown) {
       fourth = shown();
       return Return;
     }
-    if (p == 9004 && visits == 2 && since == kShown) again = shown();
+    if (p == 9004 && visits == 2 && since == kShown) {
+      again = shown();
+      wheelUp();  // and on back
+    }
     if (p != 9005) return 0;
     if (since == kShown) RegisterFile[989] = 4;
     if (since == kShown + 20) {
@@ -409,7 +414,7 @@ TEST(SaveLoadTest, TheLogReplaysAVoiceAndTheWheelGoesBackAPage) {
       return Cancel;
     }
     if (since == kShown + 50) {
-      pagesAfterWheel = 0;
+      wheeled = true;
       wheelUp();
     }
     return 0;
@@ -422,7 +427,7 @@ TEST(SaveLoadTest, TheLogReplaysAVoiceAndTheWheelGoesBackAPage) {
   EXPECT_GT(differing(log, scrolled), 500u);
   EXPECT_EQ(voice, "Sound\\01_00001.ogg");
   EXPECT_TRUE(speaking);
-  EXPECT_EQ(pagesAfterWheel, 1) << "the wheel goes straight to page 9004";
+  EXPECT_EQ(afterWheel, (std::vector<int>{9004, 9003})) << "the wheel goes back a page at a time";
   ASSERT_FALSE(again.empty()) << r.logText();
   EXPECT_EQ(differing(fourth, again), 0u);
 }
