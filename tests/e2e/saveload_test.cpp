@@ -178,6 +178,52 @@ ExtCall "slstart", "setup"
 ExtJump "saveload", "continue"
 )";
 
+// Pages that wait in their page end, with a watcher task that opens the log
+// on @989 = 4, as a story may do it.
+constexpr const char* kWaiting = R"(:main
+ExtCall "slstart", "setup"
+IFileSet 202, "slwait.zjs", 0
+IFileSet 203, "slwait", 0
+ExtJump "slwait", "slwait"
+:slwait
+IPageInit
+IPageStart 9011
+Call "window"
+{681
+\md -1, 40, 11, 22, 22, 26;ページの終わりで待つ。
+}
+IPageEnd 681
+IPageStart 9012
+{681
+\md -1, 40, 11, 22, 22, 26;\eつぎのページ。
+}
+IPageEnd 681
+:slwaitend
+Wait 1
+Jump "slwaitend"
+:window
+IHistChk 984
+If2 @984 != 0
+  Return
+EndIf
+SMake 341, 720, 100
+SFillR 341, 0, 0, -1, -1, 0xFF00FF00
+CMake 681, 341, 0, 0, 720, 100, 40, 460, 0, 11
+CCKey 681, 0xFF00FF00
+CShow 681, 1
+TSet 681, 40, 0, 0, 0, 1, 0, 0
+CMake 689
+CAnime 689, "watch"
+Return
+:watch
+Wait 1
+If2 @989 == 4
+  @989 = 0
+  ExtCall "saveload", "log"
+EndIf
+Jump "watch"
+)";
+
 // A stand-in title that only counts its frames in @985.
 constexpr const char* kTitle = R"(:title
 @985 = @985 + 1
@@ -190,6 +236,7 @@ void copyGame(const TempDir& game) {
   TESTwriteSources(game.str(), {{"slstory.zjs", HOSTtoCp932(kStory)},
                                 {"slstart.zjs", HOSTtoCp932(kStart)},
                                 {"slcontinue.zjs", HOSTtoCp932(kContinue)},
+                                {"slwait.zjs", HOSTtoCp932(kWaiting)},
                                 {"title.zjs", HOSTtoCp932(kTitle)}});
 }
 
@@ -430,6 +477,33 @@ TEST(SaveLoadTest, TheLogReplaysAVoiceAndTheWheelGoesBackAPage) {
   EXPECT_EQ(afterWheel, (std::vector<int>{9004, 9003})) << "the wheel goes back a page at a time";
   ASSERT_FALSE(again.empty()) << r.logText();
   EXPECT_EQ(differing(fourth, again), 0u);
+}
+
+// A page that waits in its page end does not end while the log, opened by
+// another task, is open: decide there presses nothing; once the log is
+// closed, decide goes on to the next page.
+TEST(SaveLoadTest, ThePageUnderTheLogWaitsForItToClose) {
+  TempDir game;
+  copyGame(game);
+  std::vector<int> pages;
+  int since = 0, last = -1, pageWhenClosed = -1;
+  const ScriptRunResult r = run(game, "slwait.zjs", 200, [&](int, int p) {
+    since = p == last ? since + 1 : 0;
+    if (p != last && p >= 0) pages.push_back(p);
+    last = p;
+    if (p != 9011) return 0;
+    if (since == kShown) RegisterFile[989] = 4;
+    if (since == kShown + 10 || since == kShown + 20) return Return;
+    if (since == kShown + 30) {
+      pageWhenClosed = page();
+      return Cancel;
+    }
+    if (since == kShown + 40) return Return;
+    return 0;
+  });
+  ASSERT_TRUE(r.started) << r.logText();
+  EXPECT_EQ(pageWhenClosed, 9011);
+  EXPECT_EQ(pages, (std::vector<int>{9011, 9012})) << r.logText();
 }
 
 // A quick save damaged by hand: continue refuses it with a message box, and
