@@ -3,8 +3,10 @@
 // menu would: a save on a page loads back to the same pixels, the slot
 // shows its thumbnail and time, a quick save is continued from in a later
 // run, the log re-displays the pages read (a golden) and speaks a voiced
-// page again, the wheel goes back a page, and a damaged quick save is
-// refused with a message while the title runs on.
+// page again, the wheel goes back a page at a time, a page waiting in its
+// page end stays while the log is open, and a damaged quick save is
+// refused with a message while the title runs on, as it does when there is
+// no quick save.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -506,32 +508,37 @@ TEST(SaveLoadTest, ThePageUnderTheLogWaitsForItToClose) {
   EXPECT_EQ(pages, (std::vector<int>{9011, 9012})) << r.logText();
 }
 
-// A quick save damaged by hand: continue refuses it with a message box, and
-// the title takes over and runs.
-TEST(SaveLoadTest, ADamagedQuickSaveIsRefusedAndTheTitleRuns) {
-  TempDir game;
-  copyGame(game);
-  int since = 0, last = -1;
-  ScriptRunResult r = run(game, "slstart.zjs", 120, [&](int, int p) {
-    since = p == last ? since + 1 : 0;
-    last = p;
-    if (p == 9001 && since == kShown) RegisterFile[989] = 3;
-    return 0;
-  });
-  ASSERT_TRUE(r.started) << r.logText();
-  const fs::path save = game.path() / "Save" / "QARN_s00.dat";
-  ASSERT_TRUE(fs::exists(save)) << r.logText();
-  {
-    std::fstream f(save, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(1000);
-    f.put('\x5A');
+// Continue without a good quick save goes to the title, which runs on: with
+// none at all silently, with one damaged by hand after a refusal's message.
+TEST(SaveLoadTest, ContinueWithoutAGoodQuickSaveGoesToTheTitle) {
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "none");
+    TempDir game;
+    copyGame(game);
+    const fs::path save = game.path() / "Save" / "QARN_s00.dat";
+    if (damaged) {
+      int since = 0, last = -1;
+      const ScriptRunResult r = run(game, "slstart.zjs", 120, [&](int, int p) {
+        since = p == last ? since + 1 : 0;
+        last = p;
+        if (p == 9001 && since == kShown) RegisterFile[989] = 3;
+        return 0;
+      });
+      ASSERT_TRUE(r.started) << r.logText();
+      ASSERT_TRUE(fs::exists(save)) << r.logText();
+      std::fstream f(save, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(1000);
+      f.put('\x5A');
+    }
+    const ScriptRunResult r = run(game, "slcontinue.zjs", 60, [](int, int) { return 0; });
+    ASSERT_TRUE(r.started) << r.logText();
+    ASSERT_EQ(r.boxes.size(), damaged ? 1u : 0u) << r.logText();
+    if (damaged) {
+      EXPECT_NE(r.boxes[0].text.find("壊れている"), std::string::npos);
+    }
+    EXPECT_EQ(r.endFrame, -1);
+    EXPECT_GT(r.reg(985), 40) << "the title runs on";
   }
-  r = run(game, "slcontinue.zjs", 60, [](int, int) { return 0; });
-  ASSERT_TRUE(r.started) << r.logText();
-  ASSERT_EQ(r.boxes.size(), 1u) << r.logText();
-  EXPECT_NE(r.boxes[0].text.find("壊れている"), std::string::npos);
-  EXPECT_EQ(r.endFrame, -1);
-  EXPECT_GT(r.reg(985), 40) << "the title runs on";
 }
 
 }  // namespace
