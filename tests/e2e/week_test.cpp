@@ -214,6 +214,9 @@ TEST(Week, SevenDaysPlayedByClickingPinsEndInTheRankedEnding) {
   EXPECT_TRUE(friendshipFirst);
   EXPECT_EQ(run.r.reg(621), 1);  // ending A
   EXPECT_EQ(run.r.reg(622), 6);
+  // Both chance happenings (records 13 and 14) came, each marked done so
+  // that it comes once; the activities and the events may come again.
+  EXPECT_EQ(run.r.reg(1001), 0x6000);
   EXPECT_EQ(run.endCell, 0);  // the week's cells are gone when the ending starts
 }
 
