@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/entry.h"
+#include "app/window.h"
+#include "platform/host/main_window.h"
+#include "platform/host/messages.h"
 #include "platform/input/input.h"
 #include "platform/input/input_live.h"
 #include "script/vm/cells.h"
@@ -75,12 +79,14 @@ struct WeekRun {
   std::vector<std::vector<uint32_t>> shots;  // day 1's map, its hover, its stars, day 6's map
   std::vector<float> placeZoom;              // day 1's place picture while it grows
   int placeX = -1, placeY = -1;
+  int fullScreen = 0;                        // the screen mode after Alt+Enter
   int endCell = -1;                          // whether cell 701 is still there once the ending is set
 };
 
 // Plays the week: on each day's map the pointer goes to the middle of the
 // place of the first pin and clicks there; at the menu it clicks `activity`.
-WeekRun playWeek(int activity, int frames, int32_t choice = 0) {
+// With `altEnterAt`, Alt+Enter comes that many frames into day 1's map.
+WeekRun playWeek(int activity, int frames, int32_t choice = 0, int altEnterAt = 0) {
   TempDir game;
   SAMPLEcopy(game);
   const auto places = hitMapPlaces();
@@ -114,6 +120,11 @@ WeekRun playWeek(int activity, int frames, int32_t choice = 0) {
         out.shots.push_back(TESTpixels(1001)), ++shotState;
       const auto at = places.count(out.days.back().pinPlace) ? places.at(out.days.back().pinPlace) : std::pair{0, 0};
       if (since == 1) INPsetCursorPos(at.first, at.second);
+      if (day == 0 && altEnterAt && since == altEnterAt) {
+        WINmainProc(MainWindow, WM_SYSKEYDOWN, VK_RETURN, 0);
+        SYSdispatchMessages();
+        out.fullScreen = FullScreenFlag;
+      }
       if (day == 0 && since >= 1 && since <= HoverFrames) {
         if (const CellRecord* place = CELLget(515)) {
           out.placeZoom.push_back(place->shown ? place->zoomX : 0.0f);
@@ -243,6 +254,17 @@ TEST(Week, DayOneHoverStarsAndTheEquinoxLookRight) {
   expectGolden(run.shots[2], {0, 456, 800, 144}, "week_stars.png");
   // 「3月20日(日) 赤口 春分の日」 in holiday red, the counter at 6/7.
   expectGolden(run.shots[3], {0, 0, 800, 600}, "week_day6.png");
+}
+
+// Alt+Enter while the place picture grows: the screen is whole again at
+// once and the pins and the picture go on from where they were.
+TEST(Week, AltEnterOnTheMapRedrawsItWholeInItsPhase) {
+  const WeekRun run = playWeek(0, 300, 0, 6);
+  ASSERT_TRUE(run.r.started) << run.r.logText();
+  ASSERT_GE(run.shots.size(), 2u);
+  EXPECT_EQ(run.fullScreen, 1);
+  EXPECT_EQ(run.placeZoom, studyWeek().placeZoom);
+  expectGolden(run.shots[1], {0, 0, 800, 600}, "week_hover.png");
 }
 
 // The schedule file through EvtCtrl: the week's weekday and six-day names.
