@@ -198,6 +198,9 @@ TEST(Week, SevenDaysPlayedByClickingPinsEndInTheRankedEnding) {
   ASSERT_TRUE(run.r.started) << run.r.logText();
   EXPECT_TRUE(run.r.boxes.empty());
   EXPECT_EQ(run.r.endFrame, -1);
+  // The script compiles without a message; only the sounds that the boot
+  // loads and the music still to come may be missing here.
+  for (const std::string& line : run.r.log) EXPECT_EQ(line.rfind("Sound Load Error:[", 0), 0u) << line;
   ASSERT_EQ(run.days.size(), 7u) << run.r.logText();
   // 03-15 ... 03-21: the birthday's bit on the 18th, the equinox on Sunday
   // the 20th, and Monday the 21st its substitute.
