@@ -185,7 +185,7 @@ void expectGolden(const std::vector<uint32_t>& screen, Rect c, const std::string
   EXPECT_EQ(differ, 0u) << name;
 }
 
-constexpr int WeekFrames = 4200;
+constexpr int WeekFrames = 2500;  // the week takes about 2340 frames with prompt clicks
 
 // The week played once with 勉強 every day, shared by the tests that look at it.
 const WeekRun& studyWeek() {
