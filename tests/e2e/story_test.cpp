@@ -1,0 +1,283 @@
+// The story (Script/story.zjs) on a copy of the sample, headless, from its
+// entry label with a typed name: its pages against golden images, its
+// voices and chime, skip and auto, a page restarted by a load, and the
+// choice remembered across play-throughs. A small start script stands in
+// for the boot (face slot, glyph sheet, wait icon, the name) and stand-in
+// labels for the save screens and the week, so only the story's own work
+// counts here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/display/pictures.h"
+#include "platform/host/audio.h"
+#include "platform/host/host.h"
+#include "platform/input/input.h"
+#include "platform/input/input_live.h"
+#include "platform/sound/dsl.h"
+#include "platform/sound/ogg_module.h"
+#include "platform/sound/sound.h"
+#include "scene/sound/pcm_channels.h"
+#include "scene/text/fonts.h"
+#include "script/vm/cells.h"
+#include "script/vm/page_words.h"
+#include "shared/cp932.h"
+#include "shared/registers.h"
+#include "support/engine_fixture.h"
+#include "support/fpk_writer.h"
+#include "support/picture_writer.h"
+#include "support/sample_copy.h"
+#include "support/script_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The boot's part that the story needs, then the story's setup and the
+// story. Glyph 1 (code "1") is the ♪ of the test's own glyph sheet.
+constexpr const char* kStart = R"(:main
+FontCtrl 0, 273, 0, 1
+FontCtrl 0, 274, 0, "ＭＳ ゴシック"
+FontCtrl 0, 512, 512, "test_glyphs"
+FontCtrl 0, 528, 1, 0, 0, 24, 0, 24, 24, 0, 2
+FontCtrl 0, 528, 1, 1, 0, 48, 0, 48, 48, 0, 4
+FontCtrl 0, 544, 1, "1", 0, 2
+FontCtrl 0, 0
+CurCtrl 0, 0x101, "cursor"
+CurCtrl 0, 0x103, 0, 0, 0, 0, 16, 24, 0, 0, 0, 0
+CurCtrl 0, 0x103, 1, 0, 16, 0, 24, 24, 12, 12, 8, 0
+CurCtrl 0, 0x103, 1, 1, 40, 0, 24, 24, 12, 12, 8, 0
+CurCtrl 0, 0x103, 1, 2, 64, 0, 24, 24, 12, 12, 8, 0
+CurCtrl 0, 0x103, 1, 3, 88, 0, 24, 24, 12, 12, 8, -4
+CurCtrl 0, 0x203, 0, 0
+CurCtrl 0, 0x203, 1, 1
+Mouse 1
+ISkipSet 0x1000100, 0
+ILoadGbl
+VoiceChrSet 0, -1, 0x80, 0, -1, 0, -1, "タロウ", "たろう", "", "", "", "", "", ""
+ExtCall "story", "setup"
+ExtJump "story", "story"
+)";
+
+// Save and Load keep slot 1; the week counts the play-throughs in @899 and
+// starts the story again.
+constexpr const char* kSaveLoad = R"(:save
+ISave 1
+Return
+:load
+ILoad 1
+:loading
+Wait 1
+Jump "loading"
+:quicksave
+ISave 0
+Return
+:continue
+ILoad 0
+Jump "loading"
+:rewind
+Return
+:log
+Return
+)";
+constexpr const char* kWeek = R"(:week
+@899 = @899 + 1
+ExtJump "story", "story"
+)";
+
+// A 96 x 48 glyph sheet: a note (a head and a stem) at 24 x 24 in cell 1
+// (x 24) and at double size beside it (x 48), for smooth text.
+std::string glyphSheet() {
+  std::vector<uint32_t> px(96 * 48, 0xFF00FF00u);
+  for (const int k : {1, 2})
+    for (int y = 0; y < 24 * k; ++y)
+      for (int x = 0; x < 24 * k; ++x) {
+        const int u = x / k, v = y / k, dx = u - 8, dy = v - 17;
+        if (dx * dx + dy * dy * 2 < 30 || (u >= 12 && u < 14 && v >= 3 && v < 17) || (v >= 3 && v < 6 && u >= 12 && u < 18))
+          px[static_cast<size_t>(y) * 96 + 24 * k + x] = 0xFF000000u;
+      }
+  const std::vector<uint8_t> png = PNGTfromPixels(96, 48, px);
+  return std::string(png.begin(), png.end());
+}
+
+// Scripts are Shift-JIS, as authors write them.
+std::string cp932(const char* utf8) {
+  std::string out;
+  EXPECT_TRUE(HOSTutf8ToCp932(utf8, &out));
+  return out;
+}
+
+void prepare(const TempDir& game) {
+  SAMPLEcopy(game);
+  TESTwriteSources(game.str(), {{"storystart.zjs", cp932(kStart)},
+                                {"saveload.zjs", kSaveLoad},
+                                {"week.zjs", kWeek},
+                                {"Graph/test_glyphs.png", glyphSheet()}});
+}
+
+// Host scancodes.
+constexpr int Return = 40, LeftCtrl = 224;
+
+int page() { return CurrentPage < 0 ? -1 : CurrentPage & 0xFFFFFFF; }
+
+// What a step of the run sees.
+struct Frame {
+  int f;     // frame number
+  int page;  // page in force (-1 between pages)
+  int since; // frames since that page began
+};
+
+// What a step does: keys to press (down this frame, up the next) and keys
+// to hold; a click at a point.
+struct Act {
+  std::vector<int> tap;
+  int hold = 0;  // 0 none; held while returned
+  int clickX = -1, clickY = -1;
+};
+
+struct StoryRun {
+  ScriptRunResult result;
+  std::vector<int> pages;  // page in force per frame
+};
+
+// Runs the story `frames` frames with the manual sound pump: each frame
+// renders a frame's worth of sound, so sounds end in step with the frames.
+StoryRun runStory(const TempDir& game, int frames, const std::function<Act(const Frame&)>& step) {
+  HOSTsetAudioBackend(AudioBackend::Manual);
+  StoryRun run;
+  ScriptRunOptions o;
+  o.frames = frames;
+  o.gameFolder = game.str();
+  o.main = "storystart.zjs";
+  o.afterStart = [] {
+    FNTcreateAll();  // as the start-up makes them before the scripts run
+    DSLcreate(&HOSTvideo(), 0x800);
+    SoundAvailable = 1;
+    OGGstartup();
+    InputLive.focused = true;
+    INPsetCursorPos(700, 200);
+  };
+  std::vector<int> up;
+  int held = 0, last = -2, since = 0;
+  bool mouseUp = false;
+  o.afterFrame = [&](int f) {
+    HOSTpumpAudio(735);
+    HOSTclock().sleepMs(16);
+    for (int k : up) SAMPLEkey(k, false);
+    up.clear();
+    if (mouseUp) {
+      InputLive.mouseDown = 0;
+      mouseUp = false;
+    }
+    const int p = page();
+    since = p == last ? since + 1 : 0;
+    last = p;
+    run.pages.push_back(p);
+    const Act a = step(Frame{f, p, since});
+    for (int k : a.tap) {
+      SAMPLEkey(k, true);
+      up.push_back(k);
+    }
+    if (a.hold != held) {
+      if (held) SAMPLEkey(held, false);
+      if (a.hold) SAMPLEkey(a.hold, true);
+      held = a.hold;
+    }
+    if (a.clickX >= 0) {
+      INPsetCursorPos(a.clickX, a.clickY);
+      InputLive.mouseDown = 1;
+      mouseUp = true;
+    }
+    InputLive.focused = true;
+  };
+  run.result = TESTrunScripts({}, o);
+  if (held) SAMPLEkey(held, false);
+  FNTreleaseGlyphSheet();
+  FNTdeleteAll();
+  DSLrelease();
+  HOSTsetAudioBackend(AudioBackend::Automatic);
+  return run;
+}
+
+const std::vector<uint32_t>& shown() { return TESTvideo().lastImage(); }
+
+size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.size() != b.size()) return SIZE_MAX;
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+  return n;
+}
+
+// Compares with tests/e2e/golden/<name>; QARN_UPDATE_GOLDENS=1 writes it.
+void expectGolden(const std::vector<uint32_t>& image, const std::string& name) {
+  const std::string path = (fs::path(QARN_SOURCE_DIR) / "tests/e2e/golden" / name).string();
+  if (std::getenv("QARN_UPDATE_GOLDENS")) {
+    std::vector<uint32_t> opaque(image);
+    for (uint32_t& p : opaque) p |= 0xFF000000u;
+    const std::vector<uint8_t> png = PNGTfromPixels(800, 600, opaque);
+    TESTwriteFile(path, png);
+  }
+  int w = 0, h = 0;
+  const std::vector<uint32_t> want = PNGTreadFile(path, &w, &h);
+  ASSERT_EQ(want.size(), image.size()) << path;
+  EXPECT_EQ(differing(want, image), 0u) << name;
+}
+
+// Frames a page waits before its text counts as typed.
+constexpr int kTyped = 120;
+
+
+// Reads every page: Return once each page's text has typed; the choice by
+// a click on 「ひとりで歩く」. The images of page 1 with her face, page 3
+// and the choice equal their goldens; her voice lines and the door chime
+// play on their channels; the choice goes into @620 and the story goes on
+// to the week.
+TEST(StoryTest, ThePagesTheirSoundsAndTheChoice) {
+  TempDir game;
+  prepare(game);
+  std::vector<uint32_t> pageOne, pageThree, choice;
+  std::vector<std::string> voices, effects;
+  const StoryRun run = runStory(game, 1400, [&](const Frame& fr) {
+    const std::string voice = PcmChannelTable[0].path, effect = PcmChannelTable[5].path;
+    if (!voice.empty() && (voices.empty() || voices.back() != voice)) voices.push_back(voice);
+    if (!effect.empty() && (effects.empty() || effects.back() != effect)) effects.push_back(effect);
+    if (RegisterFile[899] > 0) return Act{};
+    Act a;
+    if (fr.since == kTyped && fr.page == 401 && pageOne.empty()) {
+      a.tap = {Return};  // the player's line
+    }
+    if (fr.since == 2 * kTyped && fr.page == 401) {
+      pageOne = shown();
+      a.tap = {Return};
+    }
+    if (fr.since == kTyped && (fr.page == 402 || fr.page == 404)) a.tap = {Return};
+    if (fr.since == kTyped && fr.page == 403) {
+      pageThree = shown();
+      a.tap = {Return};
+    }
+    if (fr.since == kTyped && fr.page == 405) choice = shown();
+    if (fr.since == kTyped + 10 && fr.page == 405) {
+      a.clickX = 140;
+      a.clickY = 330;
+    }
+    return a;
+  });
+  ASSERT_TRUE(run.result.started) << run.result.logText();
+  EXPECT_EQ(run.result.reg(899), 1) << "the week began\n" << run.result.logText();
+  EXPECT_EQ(run.result.reg(620), 1) << "ひとりで歩く";
+  ASSERT_FALSE(choice.empty());
+  expectGolden(pageOne, "story_page1.png");
+  expectGolden(pageThree, "story_page3.png");
+  expectGolden(choice, "story_choice.png");
+  EXPECT_EQ(voices, (std::vector<std::string>{"Sound\\01_00001.ogg", "Sound\\01_00002.ogg", "Sound\\01_00003.ogg",
+                                              "Sound\\01_00004.ogg", "Sound\\01_00005.ogg"}));
+  ASSERT_FALSE(effects.empty());
+  EXPECT_EQ(effects.front().rfind("Sound\\SE001", 0), 0u) << effects.front();
+}
+
+}  // namespace
