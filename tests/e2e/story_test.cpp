@@ -450,4 +450,33 @@ TEST(StoryTest, APageRestartedByALoadLooksAsItFirstDid) {
   expectGolden(again, "story_page3.png");
 }
 
+// The Menu button on page 2 opens the quick menu (a stand-in that asks for
+// the title): the page's wait ends, the story clears its screen and jumps
+// to the title.
+TEST(StoryTest, TheQuickMenusTitleRequestLeavesTheStory) {
+  TempDir game;
+  prepare(game);
+  TESTwriteSources(game.str(), {{"_system.zjs", ":quickmenu\n@630 = 4\nReturn\n"},
+                                {"title.zjs", ":title\n@898 = 1\n:idle\nWait 1\nJump \"idle\"\n"}});
+  bool cellsGone = false;
+  uint32_t modes = 0xFFFFFFFFu;
+  const StoryRun run = runStory(game, 500, [&](const Frame& fr) {
+    Act a;
+    if ((fr.page == 400 || fr.page == 401) && fr.since == kTyped) a.tap = {Return};
+    if (fr.page == 402 && fr.since == kTyped - 5) a.moveX = buttonX(5), a.moveY = ButtonY;
+    if (fr.page == 402 && fr.since == kTyped) a.clickX = buttonX(5), a.clickY = ButtonY;
+    if (RegisterFile[898] == 1) {
+      cellsGone = !CellTable[StandCell] && !CellTable[407] && !CellTable[415];
+      modes = PlayModeFlags;
+    }
+    return a;
+  });
+  ASSERT_TRUE(run.result.started) << run.result.logText();
+  EXPECT_EQ(run.result.reg(898), 1) << "the title began\n" << run.result.logText();
+  EXPECT_EQ(run.result.reg(630), 0) << "the request is taken";
+  EXPECT_TRUE(cellsGone);
+  EXPECT_EQ(std::count(run.pages.begin(), run.pages.end(), 403), 0) << "no page after the request";
+  EXPECT_EQ(modes & 0xC00u, 0u) << "skip ended with the story";
+}
+
 }  // namespace
