@@ -289,8 +289,9 @@ TEST(StoryTest, ThePagesTheirSoundsAndTheChoice) {
       pageThree = shown();
       a.tap = {Return};
     }
-    if (fr.since == kTyped && fr.page == 405) choice = shown();
-    if (fr.since == kTyped + 10 && fr.page == 405) {
+    if (fr.page == 405 && fr.since == kTyped) a.tap = {Return};  // her pause
+    if (fr.page == 405 && fr.since > kTyped && choice.empty() && settled(fr)) choice = shown();
+    if (fr.page == 405 && fr.since == 2 * kTyped) {
       a.clickX = 140;
       a.clickY = 330;
     }
@@ -341,7 +342,7 @@ TEST(StoryTest, SkipStopsAtUnreadPagesAndAtTheChoice) {
         if (fr.since == kTyped) a.tap = {Return};
       }
       if ((fr.page == 403 || fr.page == 404) && fr.since == kTyped) a.tap = {Return};
-      if (fr.page == 405 && fr.since == kTyped) a.tap = {Return};
+      if (fr.page == 405 && (fr.since == kTyped || fr.since == kTyped + 20)) a.tap = {Return};
       return a;
     }
     if (through == 1) {
@@ -356,8 +357,9 @@ TEST(StoryTest, SkipStopsAtUnreadPagesAndAtTheChoice) {
         a.hold = LeftCtrl;
         ++heldOnChoice;
       }
-      if (fr.since == 60) choice = shown();
-      if (fr.since == 70) a.tap = {Return};
+      if (fr.since == 70) a.tap = {Return};  // her pause
+      if (fr.since == 100) choice = shown();
+      if (fr.since == 110) a.tap = {Return};
     }
     return a;
   });
