@@ -138,9 +138,19 @@ TEST_F(FontsTest, StylesResolveAndFallBackToTheStockFont) {
   FNTstyleDefaults(20, &w, &h);
   EXPECT_EQ(w, 12);
   EXPECT_EQ(h, 24);
-  FNTstyleDefaults(50, &w, &h);
-  EXPECT_EQ(w, 60);
-  EXPECT_EQ(h, 120);
+  // Past the table: the last default, unless the style names a size with a
+  // height (a width of 0 is half the height).
+  struct Past {
+    int32_t style, size, height, width, wantW, wantH;
+  } past[] = {{50, -1, 0, 0, 60, 120},   {51, 3, 0, 9, 60, 120},  {52, 4, 20, 10, 10, 20},
+              {53, 5, 11, 0, 6, 11},     {63, 6, 14, 7, 7, 14},   {64, 7, 20, 10, 60, 120}};
+  for (const Past& c : past) {
+    if (c.style < FontStyleCount) FontStyleTable[c.style] = FontStyle{0, c.size};
+    if (c.size >= 0) FontSizeTable[c.size] = FontSizeRec{c.height, c.width, {}};
+    FNTstyleDefaults(c.style, &w, &h);
+    EXPECT_EQ(w, c.wantW) << c.style;
+    EXPECT_EQ(h, c.wantH) << c.style;
+  }
   EXPECT_EQ(FontStyleDefaults[24].weight, 900);
   EXPECT_EQ(FontStyleDefaults[23].weight, 600);
   FontStyleTable[7] = FontStyle{99, 0};

@@ -221,8 +221,18 @@ int32_t FNTresolveStyle(int32_t style) {
 
 void FNTstyleDefaults(int32_t resolved, int32_t* width, int32_t* height) {
   const FontDesc& d = FontStyleDefaults[resolved >= 0 && resolved < FontStyleDefaultCount ? resolved : 38];
-  if (width) *width = d.width;
-  if (height) *height = d.height;
+  int32_t w = d.width, h = d.height;
+  // A style past the table that a game defined takes its own size's metrics:
+  // the last default (120 pixels) would put its ruby far above the line.
+  if (resolved >= FontStyleDefaultCount && resolved < FontStyleCount) {
+    const int32_t size = FontStyleTable[resolved].size;
+    if (size >= 0 && size < FontSizeCount && FontSizeTable[size].height > 0) {
+      h = FontSizeTable[size].height;
+      w = FontSizeTable[size].width > 0 ? FontSizeTable[size].width : (h + 1) / 2;
+    }
+  }
+  if (width) *width = w;
+  if (height) *height = h;
 }
 
 bool FNTstyleSlot(int32_t resolved, int* face, int* size) {

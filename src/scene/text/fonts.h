@@ -86,8 +86,9 @@ void FNTreleaseGlyphSheet();
 // A style number as the windows and printers give it: negative numbers name
 // a group of three and ActiveTextSizeMode picks the member.
 int32_t FNTresolveStyle(int32_t style);
-// The default width and height of a resolved style (39-63 and every number
-// outside the table: those of the last default).
+// The default width and height of a resolved style: from the table for
+// 0-38; for 39-63 those of the style's size record when it names one with a
+// height, else, as for every other number, those of the last default.
 void FNTstyleDefaults(int32_t resolved, int32_t* width, int32_t* height);
 // The font of a resolved style at text scale 1 or 2; the stock font (the
 // default face at 16 x 8) when the style has none; null when no face is
