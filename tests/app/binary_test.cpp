@@ -94,19 +94,25 @@ TEST_F(BinaryTest, HeadlessRunIsReproducible) {
   EXPECT_EQ(dumps[0], dumps[1]);
 }
 
-// The sample remembers that its intro has played: the first run sets global
-// flag 380 in the global file it writes, the second reads it back into @380.
-TEST_F(BinaryTest, SampleReadsItsGlobalFlagBack) {
+// Global data outlives a run: the first run sets global flag 380 in the
+// global file it writes into the game folder, the second reads it back into
+// @380 (a game of its own beside the sample's files, so that no screen of
+// the sample decides when the flag is set).
+TEST_F(BinaryTest, AGlobalFlagSetInOneRunIsReadBackInTheNext) {
+  std::ofstream(fs::path(sample_) / "Script/_system.zjs", std::ios::binary)
+      << ":main\r\nILoadGbl\r\nIGblFlgGet 380, 380\r\nIFileSet 1, \"title_bg.png\", 1\r\n"
+         "IFileSet 2, \"title_moon.png\", 1\r\nIFileNum 381, 0x1, 1\r\nIGblFlgSet 380, 1\r\n"
+         ":idle\r\nWait 1\r\nJump \"idle\"\r\n";
   int32_t flag[2] = {-1, -1};
   for (int i = 0; i < 2; ++i) {
     auto env = headlessEnv("global");
-    env["QARN_FRAMES"] = "200";
+    env["QARN_FRAMES"] = "20";
     env["QARN_DUMP_REGISTERS"] = file("global" + std::to_string(i) + ".txt");
     ProcessResult r = run(env);
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const std::string dump = TESTreadFile(env["QARN_DUMP_REGISTERS"]);
     flag[i] = dumpedRegister(dump, 380);
-    EXPECT_EQ(dumpedRegister(dump, 381), 9) << "the registered pictures";
+    EXPECT_EQ(dumpedRegister(dump, 381), 2) << "the registered pictures";
     EXPECT_TRUE(fs::exists(fs::path(sample_) / "QARN_gbl.dat")) << i;
   }
   EXPECT_EQ(flag[0], 0);

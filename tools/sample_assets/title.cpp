@@ -1,4 +1,5 @@
-// The title screen, its quit window and the volume screen.
+// The title screen, its menu plates, the picture glyphs, the quit window,
+// the quick menu and the configuration screen.
 #include "canvas.h"
 
 #include <cstdio>
@@ -75,21 +76,68 @@ Canvas stars() {
   return c;
 }
 
-Canvas menu() {
-  Canvas c(240, 168, rgb(0x00FF00));
-  const char* labels[3] = {"START", "EXIT", "CONFIG"};
-  for (int b = 0; b < 3; ++b) {
-    const int top = b * 56;
-    // A plate with rounded corners and a thin border, hard-edged on the key.
-    for (int y = 0; y < 56; ++y)
-      for (int x = 0; x < 240; ++x) {
-        const double dx = std::max(0.0, std::abs(x + 0.5 - 120) - 98), dy = std::max(0.0, std::abs(y + 0.5 - 28) - 14);
-        const double d = std::hypot(dx, dy);
-        if (d <= 10) c.at(x, top + y) = d > 8.5 ? rgb(0xC8A050) : mix(rgb(0x2A2050), rgb(0x141030), y / 56.0);
-      }
-    const std::string text = labels[b];
-    const double cell = 5.5, x0 = 120 - cell * (text.size() * 6.0 - 1) / 2, y0 = top + 28 - cell * 3.5;
-    drawText(c, text, x0, y0, cell, true, [](double t) { return mix(rgb(0xFFF6E0), rgb(0xE8C070), t); });
+// The title menu's plates, 200 x 40 each: five dimmed by tone in the upper
+// half and the same five lit in the lower; the labels are printed on them
+// at run time.
+Canvas titlePlates() {
+  Canvas c(200, 400, rgb(0x00FF00));
+  for (int b = 0; b < 5; ++b) {
+    plate(c, 0, 40 * b, 200, 40, 10, rgb(0x8070A0), rgb(0xF4EEF8), rgb(0xD8CCE8));
+    plate(c, 0, 200 + 40 * b, 200, 40, 10, rgb(0xC8A050), rgb(0xFFF6DC), rgb(0xF0D890));
+  }
+  return c;
+}
+
+// The picture glyphs: ♪, ♥, ☆ and ★ at 24 x 24 along the top, then the same
+// at 48 x 48 for double-size text, hard-edged on the colour key. The note and
+// the outlined star are white (the text tints them), the heart and the
+// filled star keep their colours.
+Canvas glyphs() {
+  Canvas c(192, 72, rgb(0x00FF00));
+  auto starAt = [](double u, double v, double outer, double inner) {
+    // A five-pointed star centred at (0.5, 0.53), as the points' polygon.
+    double pts[10][2];
+    for (int i = 0; i < 10; ++i) {
+      const double a = -3.14159265358979 / 2 + i * 3.14159265358979 / 5, r = i % 2 ? inner : outer;
+      pts[i][0] = 0.5 + r * std::cos(a);
+      pts[i][1] = 0.53 + r * std::sin(a);
+    }
+    bool in = false;
+    for (int i = 0, j = 9; i < 10; j = i++)
+      if ((pts[i][1] > v) != (pts[j][1] > v) &&
+          u < (pts[j][0] - pts[i][0]) * (v - pts[i][1]) / (pts[j][1] - pts[i][1]) + pts[i][0])
+        in = !in;
+    return in;
+  };
+  auto note = [](double u, double v) {
+    const double hx = (u - 0.36) / 0.19, hy = (v - 0.76) / 0.13;
+    const double rx = hx * 0.94 + hy * 0.34, ry = -hx * 0.34 + hy * 0.94;
+    if (rx * rx + ry * ry <= 1) return true;               // the head, tilted
+    if (u >= 0.50 && u <= 0.57 && v >= 0.10 && v <= 0.76) return true;  // the stem
+    const double fy = 0.10 + (u - 0.57) * 0.9;              // the flag
+    return u >= 0.57 && u <= 0.80 && v >= fy && v <= fy + 0.16;
+  };
+  auto heart = [](double u, double v) {
+    const double x = (u - 0.5) * 2.5, y = (0.48 - v) * 2.5;
+    const double k = x * x + y * y - 1;
+    return k * k * k - x * x * y * y * y <= 0;
+  };
+  for (int size : {24, 48}) {
+    const int top = size == 24 ? 0 : 24;
+    for (int g = 0; g < 4; ++g)
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          const double u = (x + 0.5) / size, v = (y + 0.5) / size;
+          bool in = false;
+          Colour col = rgb(0xFFFFFF);
+          switch (g) {
+            case 0: in = note(u, v); break;
+            case 1: in = heart(u, v), col = rgb(0xE8506A); break;
+            case 2: in = starAt(u, v, 0.47, 0.19) && !starAt(u, v, 0.33, 0.12); break;
+            default: in = starAt(u, v, 0.47, 0.19), col = rgb(0xF4C838); break;
+          }
+          if (in) c.at(g * size + x, top + y) = col;
+        }
   }
   return c;
 }
@@ -159,11 +207,32 @@ Canvas sysButtons() {
   return c;
 }
 
-// The volume screen's panel, 560 x 400, with a groove behind each slider.
+// The quick menu's frame, 280 x 240, and its four button plates of 220 x 40,
+// normal left and hovered right, one row a button.
+Canvas quickWindow() {
+  Canvas c(280, 240, rgb(0x00FF00));
+  plate(c, 0, 0, 280, 240, 14, rgb(0x6A5A80), rgb(0xF4EEF8), rgb(0xDCD2EA));
+  return c;
+}
+
+// A sheet of `rows` button plates of w x 40, normal left and hovered right.
+Canvas buttonSheet(int w, int rows) {
+  Canvas c(2 * w, 40 * rows, rgb(0x00FF00));
+  for (int b = 0; b < rows; ++b) {
+    plate(c, 0, 40 * b, w, 40, 8, rgb(0x8070A0), rgb(0xE6DDF2), rgb(0xC8BCDC));
+    plate(c, w, 40 * b, w, 40, 8, rgb(0xC8A050), rgb(0xFFF2D0), rgb(0xF0D890));
+  }
+  return c;
+}
+
+Canvas quickButtons() { return buttonSheet(220, 4); }
+
+// The configuration panel, 560 x 440, with a groove behind each of the four
+// sliders.
 Canvas configPanel() {
-  Canvas c(560, 400, rgb(0x00FF00));
-  plate(c, 0, 0, 560, 400, 16, rgb(0x6A5A80), rgb(0xF4EEF8), rgb(0xDCD2EA));
-  for (int row = 0; row < 2; ++row) plate(c, 180, 110 + 90 * row, 320, 40, 8, rgb(0xA898C0), rgb(0xD0C6E0), rgb(0xD0C6E0));
+  Canvas c(560, 440, rgb(0x00FF00));
+  plate(c, 0, 0, 560, 440, 16, rgb(0x6A5A80), rgb(0xF4EEF8), rgb(0xDCD2EA));
+  for (int row = 0; row < 4; ++row) plate(c, 180, 60 + 56 * row, 320, 40, 8, rgb(0xA898C0), rgb(0xD0C6E0), rgb(0xD0C6E0));
   return c;
 }
 
@@ -177,24 +246,18 @@ Canvas configParts() {
   return c;
 }
 
-// The back and default buttons: 160 x 40 plates, normal left and hovered
-// right, one row each.
-Canvas configButtons() {
-  Canvas c(320, 80, rgb(0x00FF00));
-  for (int b = 0; b < 2; ++b) {
-    plate(c, 0, 40 * b, 160, 40, 8, rgb(0x8070A0), rgb(0xE6DDF2), rgb(0xC8BCDC));
-    plate(c, 160, 40 * b, 160, 40, 8, rgb(0xC8A050), rgb(0xFFF2D0), rgb(0xF0D890));
-  }
-  return c;
-}
+// The four buttons (back, README and the two switches): 160 x 40 plates,
+// normal left and hovered right, one row each.
+Canvas configButtons() { return buttonSheet(160, 4); }
 
-// The buttons' hit mask over the whole screen: opaque black, with blue 4 over
-// the back button and 8 over the default button (blue / 4 = button + 1).
+// The buttons' hit mask over the whole screen: opaque black, with blue 4 (b + 1)
+// over button b (blue / 4 = button + 1).
 Canvas configMask() {
   Canvas c(800, 600, rgb(0));
-  for (int b = 0; b < 2; ++b)
+  constexpr int At[4][2] = {{220, 470}, {420, 470}, {440, 370}, {440, 420}};
+  for (int b = 0; b < 4; ++b)
     for (int y = 0; y < 40; ++y)
-      for (int x = 0; x < 160; ++x) c.at(220 + 200 * b + x, 410 + y) = rgb(4u * (b + 1));
+      for (int x = 0; x < 160; ++x) c.at(At[b][0] + x, At[b][1] + y) = rgb(4u * (b + 1));
   return c;
 }
 
@@ -203,7 +266,8 @@ Canvas configMask() {
 bool ASSETStitle(const std::string& root) {
   static const AssetPicture pictures[] = {
       {"title_bg", background},     {"title_moon", moon},           {"title_logo", logo},
-      {"title_star", stars},        {"title_menu", menu},           {"snowflake", snowflake},
+      {"title_star", stars},        {"title_plates", titlePlates},  {"snowflake", snowflake},
+      {"glyphs", glyphs},           {"quick_window", quickWindow},  {"quick_buttons", quickButtons},
       {"cursor", cursor},           {"sys_window", sysWindow},      {"sys_buttons", sysButtons},
       {"config_panel", configPanel}, {"config_parts", configParts}, {"config_buttons", configButtons},
       {"config_mask", configMask}};

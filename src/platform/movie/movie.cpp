@@ -8,6 +8,7 @@
 
 #include "platform/sound/sound_class.h"
 #include "shared/calllog.h"
+#include "shared/clock.h"
 #include "shared/debuglog.h"
 #include "platform/display/surfaces.h"
 #include "platform/files/files.h"
@@ -327,6 +328,10 @@ int MOVpollEvents() {
   for (int i = 0; i < MovieSlotCount; ++i) {
     MovieSlot& m = MovieSlotTable[i];
     if (!m.player) continue;
+    // Under the virtual clock the decoder is waited for until it has caught up
+    // with the current time, so a headless run sees the same pictures and the
+    // same end every time, however fast its threads run.
+    if (HOSTclock().isVirtual()) m.player->sync();
     // The end is seen only after the last picture was made, so it is copied
     // before the slot restarts or closes.
     const bool ended = m.running && !m.paused && m.player->takeComplete();

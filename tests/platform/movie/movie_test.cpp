@@ -151,6 +151,23 @@ TEST_F(MovieTest, AMovieThatDoesNotLoopStopsAndClosesAtItsEnd) {
   EXPECT_EQ(MOVfindByCell(kCell), -1);
 }
 
+TEST_F(MovieTest, UnderTheVirtualClockPollingAloneKeepsUpWithTheClock) {
+  // A headless run never waits for the decoder itself: each poll must show
+  // the picture of the clock's time and see the end when the clock gets
+  // there, however slowly the decoder thread runs.
+  ASSERT_TRUE(HOSTclock().isVirtual());
+  ASSERT_EQ(open(0), 1);
+  int polls = 0;
+  while (MovieSlotTable[0].player && polls < 400) {
+    HOSTclock().advance(16);
+    MOVpollEvents();
+    if (++polls == 27) expectFrame(10);  // 432 ms: frames are 40 ms apart
+  }
+  EXPECT_EQ(MovieSlotTable[0].player, nullptr);
+  EXPECT_GE(polls, 1960 / 16);  // the last of 50 frames shows at 1960 ms
+  EXPECT_LE(polls, 2000 / 16 + 4);
+}
+
 TEST_F(MovieTest, PauseKeepsPictureAndPosition) {
   ASSERT_EQ(open(0), 1);
   step(0, 420);
