@@ -18,11 +18,13 @@
 #include "platform/display/display.h"
 #include "platform/files/files.h"
 #include "platform/files/scramble_settings.h"
+#include "platform/host/audio.h"
 #include "platform/host/host.h"
 #include "platform/host/instance_lock.h"
 #include "platform/host/launcher.h"
 #include "platform/host/messages.h"
 #include "platform/input/input.h"
+#include "platform/movie/movie.h"
 #include "scene/text/text_settings.h"
 #include "shared/registers.h"
 
@@ -117,6 +119,13 @@ bool SYSloopTurn() {
   if (!SYSdispatchMessages()) return false;
   HOSTreapChildren();  // programs started without a wait leave no zombies
   HostClock& clock = HOSTclock();
+  if (clock.isVirtual()) {
+    // On the virtual clock the movies' decoders and then the null sound
+    // device catch up here, one after the other, never while a frame runs:
+    // what a run hears and shows does not hang on its threads' speed.
+    MOVsyncAll();
+    HOSTstepAudio();
+  }
   // One reading serves the pacing (as TIMERnowMs gives it) and the deadline.
   const uint64_t hostNow = clock.nowMs();
   const int32_t now = static_cast<int32_t>(static_cast<uint32_t>(hostNow));

@@ -53,6 +53,11 @@ std::unique_ptr<AudioOutput> HOSTopenAudio(const AudioSpec& spec, AudioRenderFn 
 // returns their bytes (empty when no manual device is open).
 std::vector<uint8_t> HOSTpumpAudio(int frames);
 
+// The null device on the virtual clock: renders what is due now, and from
+// then on only these calls render, so the main loop decides when sound is
+// consumed and a headless run repeats exactly. No effect on other devices.
+void HOSTstepAudio();
+
 // Back-end constructors (audio.cpp chooses among them).
 std::unique_ptr<AudioOutput> HOSTopenSdlAudio(const AudioSpec& spec, AudioRenderFn render, void* context,
                                               int frames = AudioDefaultFrames);

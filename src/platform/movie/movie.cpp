@@ -412,3 +412,7 @@ void MOVunlockSlot(int slot) {
 void MOVsync(int slot) {
   if (validSlot(slot) && MovieSlotTable[slot].player) MovieSlotTable[slot].player->sync();
 }
+
+void MOVsyncAll() {
+  for (int i = 0; i < MovieSlotCount; ++i) MOVsync(i);
+}

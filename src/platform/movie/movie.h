@@ -94,6 +94,7 @@ void MOVvolumeFor(const char* name, int32_t* volume, int32_t* balance);
 int MOVlockSlot(int slot);
 void MOVunlockSlot(int slot);
 
-// Test support: waits until the slot's decoder has done what the current
-// time asks of it.
+// Waits until the slot's decoder (or every slot's) has done what the
+// current time asks of it: tests, and the main loop on the virtual clock.
 void MOVsync(int slot);
+void MOVsyncAll();
