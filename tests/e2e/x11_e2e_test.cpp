@@ -38,25 +38,25 @@
 namespace {
 
 // ---- the run through the title and the name screen: adjust here ----
-// The title's menu takes keys once it has slid in: Down highlights START
-// (after the rework はじめから is selected at once, and the Down goes). The
-// name screen's field is preset, so two Backspaces clear it.
+// The title comes after the opening movie and takes keys once its menu has
+// slid in: Down highlights はじめから, Return takes it. The name screen's
+// field is preset, so two Backspaces clear it.
 struct Press {
   int frame;
   KeySym key;
 };
 const Press Presses[] = {
-    {110, XK_Down},   {120, XK_Return},                          // START
-    {170, XK_BackSpace}, {174, XK_BackSpace},                    // the preset name gone
-    {180, XK_t}, {184, XK_a}, {188, XK_r}, {192, XK_o},          // typed
-    {220, XK_Return},                                            // the name taken
+    {300, XK_Down},   {306, XK_Return},                          // はじめから
+    {330, XK_BackSpace}, {334, XK_BackSpace},                    // the preset name gone
+    {340, XK_t}, {344, XK_a}, {348, XK_r}, {352, XK_o},          // typed
+    {380, XK_Return},                                            // the name taken
 };
-constexpr int NameFrame = 160;   // the name screen is up, its field preset
+constexpr int NameFrame = 320;   // the name screen is up, its field preset
 const char* const NameModule = "name";
-constexpr int TypedFrame = 210;  // the letters are the field's text
+constexpr int TypedFrame = 370;  // the letters are the field's text
 const char* const TypedName = "taro";
-constexpr int StoryFrame = 260;  // the story runs
-const char* const StoryModule = "flashback";
+constexpr int StoryFrame = 420;  // the story runs
+const char* const StoryModule = "story";
 // The program's own run: its frames, the same as the headless screenshot's.
 constexpr int ProgramFrames = 240;
 // ---- end of the run ----

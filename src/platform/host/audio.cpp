@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/host/host.h"
+#include "shared/clock.h"
 #include "shared/settings.h"
 
 namespace {
@@ -51,8 +52,12 @@ int HOSTaudioFrames() { return deviceFrames; }
 std::unique_ptr<AudioOutput> HOSTopenAudio(const AudioSpec& spec, AudioRenderFn render, void* context) {
   if (!validSpec(spec) || !render) return nullptr;
   AudioBackend b = chosen;
+  // On the virtual clock nobody listens in real time, and a sound card's
+  // own pace would make the run differ from one time to the next (a movie's
+  // sound is its clock): such runs, windowed or not, get the null device.
   if (b == AudioBackend::Automatic)
-    b = HOSTsettings().headless || HOSTisHeadless() ? AudioBackend::Null : AudioBackend::Sdl;
+    b = HOSTsettings().headless || HOSTisHeadless() || HOSTclock().isVirtual() ? AudioBackend::Null
+                                                                               : AudioBackend::Sdl;
   switch (b) {
     case AudioBackend::Sdl:
       return HOSTopenSdlAudio(spec, render, context, deviceFrames);
