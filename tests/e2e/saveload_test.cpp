@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_game.h"
 #include "app/window.h"
 #include "platform/host/audio.h"
 #include "platform/host/host.h"
@@ -280,13 +281,6 @@ constexpr int kShown = 20;
 
 const std::vector<uint32_t>& shown() { return TESTvideo().lastImage(); }
 
-size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  if (a.size() != b.size()) return SIZE_MAX;
-  size_t n = 0;
-  for (size_t i = 0; i < a.size(); ++i) n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
-  return n;
-}
-
 // Pixels of a box of one colour.
 int ofColour(const std::vector<uint32_t>& p, int x0, int y0, int w, int h, uint32_t rgb) {
   int n = 0;
@@ -321,7 +315,7 @@ void expectGolden(const std::vector<uint32_t>& image, const std::string& name) {
   }
   int w = 0, h = 0;
   const std::vector<uint32_t> golden = PNGTreadFile(path, &w, &h);
-  EXPECT_EQ(differing(golden, image), 0u) << name;
+  EXPECT_EQ(E2EdifferingPixels(golden, image), 0u) << name;
 }
 
 // A save into slot 1 on page 9002 through the save screen, a read on to
@@ -374,7 +368,7 @@ TEST(SaveLoadTest, ASaveLoadsBackToThePagesPixels) {
   EXPECT_LE(colours(screen, 424, 128, 120, 90), 1u);
   ASSERT_EQ(visits, 2) << r.logText();
   ASSERT_FALSE(again.empty());
-  EXPECT_EQ(differing(first, again), 0u);
+  EXPECT_EQ(E2EdifferingPixels(first, again), 0u);
   EXPECT_TRUE(r.boxes.empty());
 }
 
@@ -408,7 +402,7 @@ TEST(SaveLoadTest, ContinueLoadsTheQuickSave) {
   });
   ASSERT_TRUE(r.started) << r.logText();
   ASSERT_FALSE(again.empty()) << r.logText();
-  EXPECT_EQ(differing(first, again), 0u);
+  EXPECT_EQ(E2EdifferingPixels(first, again), 0u);
   EXPECT_EQ(r.reg(985), 0) << "the title never ran";
 }
 
@@ -473,12 +467,12 @@ TEST(SaveLoadTest, TheLogReplaysAVoiceAndTheWheelGoesBackAPage) {
   expectGolden(log, "saveload_log.png");
   ASSERT_FALSE(scrolled.empty());
   // Scrolled: the top window now holds page 9001, the bottom one page 9004.
-  EXPECT_GT(differing(log, scrolled), 500u);
+  EXPECT_GT(E2EdifferingPixels(log, scrolled), 500u);
   EXPECT_EQ(voice, "Sound\\01_00001.ogg");
   EXPECT_TRUE(speaking);
   EXPECT_EQ(afterWheel, (std::vector<int>{9004, 9003})) << "the wheel goes back a page at a time";
   ASSERT_FALSE(again.empty()) << r.logText();
-  EXPECT_EQ(differing(fourth, again), 0u);
+  EXPECT_EQ(E2EdifferingPixels(fourth, again), 0u);
 }
 
 // A page that waits in its page end does not end while the log, opened by

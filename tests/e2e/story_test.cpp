@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_game.h"
 #include "platform/display/pictures.h"
 #include "platform/host/audio.h"
 #include "platform/host/host.h"
@@ -213,13 +214,6 @@ StoryRun runStory(const TempDir& game, int frames, const std::function<Act(const
 
 const std::vector<uint32_t>& shown() { return TESTvideo().lastImage(); }
 
-size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  if (a.size() != b.size()) return SIZE_MAX;
-  size_t n = 0;
-  for (size_t i = 0; i < a.size(); ++i) n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
-  return n;
-}
-
 // Compares with tests/e2e/golden/<name>; QARN_UPDATE_GOLDENS=1 writes it.
 void expectGolden(const std::vector<uint32_t>& image, const std::string& name) {
   const std::string path = (fs::path(QARN_SOURCE_DIR) / "tests/e2e/golden" / name).string();
@@ -232,7 +226,7 @@ void expectGolden(const std::vector<uint32_t>& image, const std::string& name) {
   int w = 0, h = 0;
   const std::vector<uint32_t> want = PNGTreadFile(path, &w, &h);
   ASSERT_EQ(want.size(), image.size()) << path;
-  EXPECT_EQ(differing(want, image), 0u) << name;
+  EXPECT_EQ(E2EdifferingPixels(want, image), 0u) << name;
 }
 
 // Frames a page waits before its text counts as typed.
@@ -448,7 +442,7 @@ TEST(StoryTest, APageRestartedByALoadLooksAsItFirstDid) {
   ASSERT_TRUE(run.result.started) << run.result.logText();
   ASSERT_EQ(visits, 2) << run.result.logText();
   ASSERT_FALSE(again.empty());
-  EXPECT_EQ(differing(first, again), 0u);
+  EXPECT_EQ(E2EdifferingPixels(first, again), 0u);
   expectGolden(again, "story_page3.png");
 }
 

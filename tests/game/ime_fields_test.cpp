@@ -372,20 +372,25 @@ TEST(ImeFieldText, NumbersOutOfRangeAndAZeroWidthLine) {
 // Field 0 shows "ab" and, while composing, "かな" from its caret; field 1
 // shows "cd" and is not active. Smoothing is off, so every ink pixel has a
 // colour of the palette exactly.
-TEST(ImeFieldDraw, CommittedTextAndCompositionInTheirColours) {
-  constexpr uint32_t Text = 0xFFFFFF, Shadow = 0x0000FF, Composed = 0xFF0000, Back = 0xFF00FF00u;
-  HOSTfontsUsePrivate({"IPAGothic"});
-  std::vector<uint32_t> field0, field1, again;
-  bool stamped = false;
-  runFields(R"(FontCtrl 0, 273, 0, 1
+// IPAGothic at 16 pixels, the three wanted words, fields 0 ("ab") and 1
+// ("cd") on cells 100 and 101 with composition kind 3 in colour 3, field 0
+// active.
+const std::string twoFields = R"(FontCtrl 0, 273, 0, 1
 FontCtrl 0, 274, 0, "IPAGothic"
 FontCtrl 0, 289, 0, 16, 8, 400
 FontCtrl 0, 305, 0, 0, 0
 FontCtrl 0, 0
 )" + wantAll + defineField(0, 20) + defineField(1, 20) +
+                              "IMMCtrl -1, 0x81, 0, 3, 3, -1, -1, -1, 0\nIMMCtrl -1, 0x81, 1, 3, 3, -1, -1, -1, 0\n"
+                              "IMMCtrl -1, 0x90, 0, \"ab\"\nIMMCtrl -1, 0x90, 1, \"cd\"\nIMMCtrl -1, 0x91, 0\n";
+
+TEST(ImeFieldDraw, CommittedTextAndCompositionInTheirColours) {
+  constexpr uint32_t Text = 0xFFFFFF, Shadow = 0x0000FF, Composed = 0xFF0000, Back = 0xFF00FF00u;
+  HOSTfontsUsePrivate({"IPAGothic"});
+  std::vector<uint32_t> field0, field1, again;
+  bool stamped = false;
+  runFields(twoFields +
                 "IMMCtrl -1, 0x81, 0, 7, 1, -1, 2, -1, 0\nIMMCtrl -1, 0x81, 1, 7, 1, -1, 2, -1, 0\n"
-                "IMMCtrl -1, 0x81, 0, 3, 3, -1, -1, -1, 0\nIMMCtrl -1, 0x81, 1, 3, 3, -1, -1, -1, 0\n"
-                "IMMCtrl -1, 0x90, 0, \"ab\"\nIMMCtrl -1, 0x90, 1, \"cd\"\nIMMCtrl -1, 0x91, 0\n"
                 ":loop\nIMMCtrl -1, 0x92, 0x10\nWait 1\nJump \"loop\"\n",
             5, [&](int f) {
               if (f == 0) {
@@ -453,14 +458,7 @@ TEST(ImeFieldDraw, SwitchingTheActiveFieldWhileComposing) {
   constexpr uint32_t Composed = 0xFF0000, Back = 0xFF00FF00u;
   HOSTfontsUsePrivate({"IPAGothic"});
   std::vector<uint32_t> before[2], after[2];
-  runFields(R"(FontCtrl 0, 273, 0, 1
-FontCtrl 0, 274, 0, "IPAGothic"
-FontCtrl 0, 289, 0, 16, 8, 400
-FontCtrl 0, 305, 0, 0, 0
-FontCtrl 0, 0
-)" + wantAll + defineField(0, 20) + defineField(1, 20) +
-                "IMMCtrl -1, 0x81, 0, 3, 3, -1, -1, -1, 0\nIMMCtrl -1, 0x81, 1, 3, 3, -1, -1, -1, 0\n"
-                "IMMCtrl -1, 0x90, 0, \"ab\"\nIMMCtrl -1, 0x90, 1, \"cd\"\nIMMCtrl -1, 0x91, 0\n"
+  runFields(twoFields +
                 ":loop\nIf2 @395 == 1\n  IMMCtrl -1, 0x91, 1\n  @395 = 2\nEndIf\n"
                 "IMMCtrl -1, 0x92, 0x10\nWait 1\nJump \"loop\"\n",
             6, [&](int f) {
