@@ -60,7 +60,7 @@ TEST(BinaryE2e, NineHundredIdleFramesEndOnTheSettledTitleAndRepeatExactly) {
   EXPECT_EQ(first.screenshot, second.screenshot) << "the two screenshots differ";
   EXPECT_EQ(first.registers, second.registers) << "the two register dumps differ";
 
-  if (std::getenv("QARN_WRITE_GOLDENS")) std::ofstream(Golden, std::ios::binary) << first.screenshot;
+  if (std::getenv("QARN_UPDATE_GOLDENS")) std::ofstream(Golden, std::ios::binary) << first.screenshot;
   int w = 0, h = 0, gw = 0, gh = 0;
   TempDir tmp;
   const fs::path got = tmp.path() / "got.png";
