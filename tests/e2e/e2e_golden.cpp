@@ -69,11 +69,13 @@ bool E2EfontMatchesGoldens() {
   return same;
 }
 
-void E2EcheckGolden(const std::string& name, const E2Eimage& pixels, const std::vector<E2Ebox>& textBoxes) {
+void E2EcheckGolden(const std::string& name, const E2Eimage& pixels, const std::vector<E2Ebox>& textBoxes, int width,
+                    int height) {
   const std::string path = E2EgoldenFolder() + "/" + name + ".png";
-  ASSERT_EQ(pixels.size(), 800u * 600u) << name << ": no picture of 800 x 600";
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * static_cast<size_t>(height))
+      << name << ": no picture of " << width << " x " << height;
   if (E2EupdatingGoldens()) {
-    ASSERT_TRUE(HOSTwritePng(path, pixels.data(), 800, 600)) << "cannot write " << path;
+    ASSERT_TRUE(HOSTwritePng(path, pixels.data(), width, height)) << "cannot write " << path;
     const std::string hash = E2Esha256(E2EfontFile());
     ASSERT_FALSE(hash.empty()) << "IPAGothic is not installed";
     std::ofstream(E2EgoldenFolder() + "/FONT.sha256", std::ios::binary) << hash << "\n";
@@ -81,22 +83,22 @@ void E2EcheckGolden(const std::string& name, const E2Eimage& pixels, const std::
   }
   int w = 0, h = 0;
   const std::vector<uint32_t> want = PNGTreadFile(path, &w, &h);
-  ASSERT_TRUE(w == 800 && h == 600) << "no golden " << path << " (tests/e2e/update-goldens.sh makes it)";
+  ASSERT_TRUE(w == width && h == height) << "no golden " << path << " (tests/e2e/update-goldens.sh makes it)";
   const bool masked = !textBoxes.empty() && !E2EfontMatchesGoldens();
   if (masked)
     GTEST_LOG_(WARNING) << name << ": the installed font is not the goldens' (tests/e2e/golden/FONT.sha256), "
                      << "so its " << textBoxes.size() << " text boxes are not compared";
   size_t differ = 0;
   int firstX = -1, firstY = -1;
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) {
-      const size_t i = static_cast<size_t>(y) * 800 + static_cast<size_t>(x);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
       if (((pixels[i] ^ want[i]) & 0xFFFFFF) == 0 || (masked && inside(textBoxes, x, y))) continue;
       if (differ++ == 0) firstX = x, firstY = y;
     }
   if (differ) {
     const std::string actual = (std::filesystem::current_path() / (name + ".actual.png")).string();
-    HOSTwritePng(actual, pixels.data(), 800, 600);
+    HOSTwritePng(actual, pixels.data(), width, height);
     ADD_FAILURE() << name << ": " << differ << " pixels differ from the golden, the first at (" << firstX << ", "
                   << firstY << "); the picture is in " << actual;
   }

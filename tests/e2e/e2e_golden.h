@@ -16,7 +16,10 @@ struct E2Ebox {
 // font is not the goldens', the text boxes are left out of the comparison
 // and the test says so. A picture that differs is written beside the test
 // binary's working folder as <name>.actual.png.
-void E2EcheckGolden(const std::string& name, const E2Eimage& pixels, const std::vector<E2Ebox>& textBoxes = {});
+// A part of a screen may be compared too: `width` x `height` pixels, with
+// the boxes in its own coordinates.
+void E2EcheckGolden(const std::string& name, const E2Eimage& pixels, const std::vector<E2Ebox>& textBoxes = {},
+                    int width = 800, int height = 600);
 
 // The file of IPAGothic as the engine's font layer finds it ("" when none),
 // and its SHA-256 in hexadecimal ("" when it cannot be read).

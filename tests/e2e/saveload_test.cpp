@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "e2e/e2e_game.h"
+#include "e2e/e2e_golden.h"
 #include "app/window.h"
 #include "platform/host/audio.h"
 #include "platform/host/host.h"
@@ -300,22 +301,10 @@ size_t colours(const std::vector<uint32_t>& p, int x0, int y0, int w, int h) {
   return seen.size();
 }
 
-// A screen against its golden under tests/e2e/golden; QARN_UPDATE_GOLDENS=1
-// (or a missing golden) writes it instead.
+// A screen against its golden; the log's text (the whole panel) is left out
+// when the installed font is not the goldens'.
 void expectGolden(const std::vector<uint32_t>& image, const std::string& name) {
-  const std::string path = (fs::path(QARN_SOURCE_DIR) / "tests/e2e/golden" / name).string();
-  const char* update = std::getenv("QARN_UPDATE_GOLDENS");
-  if ((update && std::string(update) == "1") || !fs::exists(path)) {
-    std::vector<uint32_t> opaque(image);
-    for (uint32_t& v : opaque) v |= 0xFF000000u;
-    const std::vector<uint8_t> png = PNGTfromPixels(800, 600, opaque);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    ADD_FAILURE() << "wrote " << path;
-    return;
-  }
-  int w = 0, h = 0;
-  const std::vector<uint32_t> golden = PNGTreadFile(path, &w, &h);
-  EXPECT_EQ(E2EdifferingPixels(golden, image), 0u) << name;
+  E2EcheckGolden(name.substr(0, name.size() - 4), image, {{20, 20, 760, 570}});
 }
 
 // A save into slot 1 on page 9002 through the save screen, a read on to

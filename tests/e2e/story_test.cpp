@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/e2e_game.h"
+#include "e2e/e2e_golden.h"
 #include "platform/display/pictures.h"
 #include "platform/host/audio.h"
 #include "platform/host/host.h"
@@ -214,19 +215,13 @@ StoryRun runStory(const TempDir& game, int frames, const std::function<Act(const
 
 const std::vector<uint32_t>& shown() { return TESTvideo().lastImage(); }
 
-// Compares with tests/e2e/golden/<name>; QARN_UPDATE_GOLDENS=1 writes it.
+// The story's text, left out of its goldens when the installed font is not
+// theirs: the plate, the buttons' labels, the window's text and the options.
+const std::vector<E2Ebox> StoryText = {
+    {24, 388, 180, 36}, {384, 398, 404, 22}, {20, 428, 760, 152}, {40, 250, 400, 40}, {40, 310, 400, 40}};
+
 void expectGolden(const std::vector<uint32_t>& image, const std::string& name) {
-  const std::string path = (fs::path(QARN_SOURCE_DIR) / "tests/e2e/golden" / name).string();
-  if (std::getenv("QARN_UPDATE_GOLDENS")) {
-    std::vector<uint32_t> opaque(image);
-    for (uint32_t& p : opaque) p |= 0xFF000000u;
-    const std::vector<uint8_t> png = PNGTfromPixels(800, 600, opaque);
-    TESTwriteFile(path, png);
-  }
-  int w = 0, h = 0;
-  const std::vector<uint32_t> want = PNGTreadFile(path, &w, &h);
-  ASSERT_EQ(want.size(), image.size()) << path;
-  EXPECT_EQ(E2EdifferingPixels(want, image), 0u) << name;
+  E2EcheckGolden(name.substr(0, name.size() - 4), image, StoryText);
 }
 
 // Frames a page waits before its text counts as typed.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/e2e_golden.h"
 #include "app/entry.h"
 #include "app/window.h"
 #include "platform/host/main_window.h"
@@ -159,30 +160,17 @@ std::vector<uint32_t> crop(const std::vector<uint32_t>& screen, Rect c) {
   return out;
 }
 
-// Compares a part of the screen with a committed golden image; with
-// QARN_WRITE_GOLDEN set it writes the golden image instead.
+// The week's text in screen coordinates (the header, the bars' names, the
+// outcome's stars and values, the activities), left out of the goldens when
+// the installed font is not theirs.
+const std::vector<E2Ebox> WeekText = {{0, 0, 800, 52}, {10, 456, 60, 110}, {290, 456, 330, 70}, {620, 456, 170, 140}};
+
+// Compares a part of the screen with a committed golden image
+// (QARN_UPDATE_GOLDENS=1 writes it instead).
 void expectGolden(const std::vector<uint32_t>& screen, Rect c, const std::string& name) {
-  const std::vector<uint32_t> got = crop(screen, c);
-  ASSERT_EQ(got.size(), static_cast<size_t>(c.w) * c.h);
-  const std::string path = std::string(QARN_SOURCE_DIR) + "/tests/e2e/golden/" + name;
-  if (std::getenv("QARN_WRITE_GOLDEN")) {
-    const std::vector<uint8_t> png = PNGTfromPixels(c.w, c.h, got);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(png.data(), 1, png.size(), f);
-    std::fclose(f);
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
-  image.format = PNG_FORMAT_BGRA;
-  std::vector<uint32_t> want(static_cast<size_t>(image.width) * image.height);
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, want.data(), 0, nullptr));
-  ASSERT_EQ(static_cast<int>(image.width), c.w);
-  ASSERT_EQ(static_cast<int>(image.height), c.h);
-  size_t differ = 0;
-  for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
-  EXPECT_EQ(differ, 0u) << name;
+  std::vector<E2Ebox> boxes;
+  for (const E2Ebox& b : WeekText) boxes.push_back({b.x - c.x, b.y - c.y, b.w, b.h});
+  E2EcheckGolden(name.substr(0, name.size() - 4), crop(screen, c), boxes, c.w, c.h);
 }
 
 constexpr int WeekFrames = 2500;  // the week takes about 2340 frames with prompt clicks
