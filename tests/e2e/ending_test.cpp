@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_golden.h"
 #include "platform/input/input_live.h"
 #include "scene/effects/chips.h"
 #include "scene/stand/stand.h"
@@ -130,14 +131,7 @@ TEST(EndingTest, TheSepiaPhotoWithPetalsMatchesTheGoldenImage) {
   fs::rename(game.path() / "Script/start.zjs", game.path() / "Script/_system.zjs");
   const std::vector<uint32_t> shot = TESTscreenshot(QARN_BINARY, game.str(), PhotoFrame);
   ASSERT_EQ(shot.size(), 800u * 600u);
-  int gw = 0, gh = 0;
-  const std::vector<uint32_t> want =
-      PNGTreadFile((fs::path(QARN_SOURCE_DIR) / "tests/e2e/golden/ending_photo.png").string(), &gw, &gh);
-  ASSERT_EQ(want.size(), shot.size());
-  size_t differ = 0;
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) differ += at(shot, x, y) != at(want, x, y);
-  EXPECT_EQ(differ, 0u) << "pixels that differ from the golden image";
+  E2EcheckGolden("ending_photo", shot);  // before any text shows
   // The photo is sepia: its sky, blue as drawn, has equal-ish warm channels.
   const uint32_t sky = at(shot, 260, 130);
   const int r = (sky >> 16) & 0xFF, g = (sky >> 8) & 0xFF, b = sky & 0xFF;
