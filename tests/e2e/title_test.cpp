@@ -262,7 +262,7 @@ size_t differsFromGolden(const std::vector<uint32_t>& got, const std::string& na
 }
 
 TEST(TitleE2e, TheNightSkySettlesAndSnowAndHillLineMove) {
-  // Frames 240 and 248 of the title with the pointer at the centre: both
+  // Frames 240 and 248 of the title with the pointer on はじめから: both
   // equal their golden images; between them the snow has fallen and the
   // hill line has rippled, while the ground under it stays dark.
   TempDir game;
@@ -338,8 +338,8 @@ TEST(TitleE2e, EveryMenuItemReachesItsScreenByKeysAndByThePointer) {
           if (f == at) INPsetCursorPos(400, 356 + 44 * c.item);
           clickAt(f, at + 4);
         } else {
-          // Down first highlights item 0, then each Down the next.
-          for (int k = 0; k <= c.item; ++k) SAMPLEtapAt(f, at + 3 * k, ScDown);
+          // はじめから is lit when the menu comes up; each Down lights the next.
+          for (int k = 1; k <= c.item; ++k) SAMPLEtapAt(f, at + 3 * k, ScDown);
           SAMPLEtapAt(f, at + 3 * c.item + 4, ScReturn);
         }
         if (f == at + 3 * c.item + 3) litSeen.push_back(lit());
@@ -412,7 +412,7 @@ TEST(TitleE2e, PointerAndKeysShareTheHighlight) {
 }
 
 TEST(TitleE2e, UpFromTheFirstItemWrapsAndAClickOverACellButtonChoosesNothing) {
-  // Down lights はじめから and Up wraps round to 終了. Then, with the pointer
+  // はじめから is lit first and Up wraps round to 終了. Then, with the pointer
   // on はじめから, a click while register 94 marks a cell button under the
   // mouse presses nothing; the same click without it opens the name screen.
   TempDir game;
@@ -423,7 +423,6 @@ TEST(TitleE2e, UpFromTheFirstItemWrapsAndAClickOverACellButtonChoosesNothing) {
     if (nameAt < 0 && shown(380)) nameAt = f;
     if (menu < 0) return;
     const int at = menu + 3;
-    SAMPLEtapAt(f, at, ScDown);
     SAMPLEtapAt(f, at + 3, ScUp);
     if (f == at + 2 || f == at + 5) seen.push_back(lit());
     if (f == at + 6) INPsetCursorPos(400, 356);
@@ -495,6 +494,7 @@ TEST(TitleE2e, MusicMenuSoundsAndTheWelcomeLine) {
         const int at = menu + 3;
         if (f == at) posEarly = LocalRegisters[1500][60];
         if (f == at + 28) posLate = LocalRegisters[1500][60];
+        if (f == at + 26) INPsetCursorPos(400, 250);  // off はじめから, lit when the menu came up
         if (f == at + 30) INPsetCursorPos(400, 356);
         clickAt(f, at + 34);
         moveSounded |= f > at + 30 && f < at + 34 && playing(31);
