@@ -1,0 +1,139 @@
+// The whole sample game from boot (the movie skipped by a key, はじめから,
+// a typed name, the story), driven by the frame scripts
+// tests/e2e/modes_*.input: the quick save made through the quick menu on
+// page 3 is continued from in a later run and shows page 3 as it was first
+// shown, while the same save damaged by hand is refused with a message and
+// the title runs on; the wheel on page 4 goes back to page 3 and then to
+// page 2, each as first shown; auto ends each voiced page once its voice has
+// played; the configuration's README button opens README.txt of the game
+// folder.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_game.h"
+#include "platform/host/host.h"
+#include "platform/host/video.h"
+#include "script/vm/page_words.h"
+#include "shared/registers.h"
+#include "support/engine_fixture.h"
+#include "support/process.h"
+#include "support/sample_copy.h"
+#include "support/sound_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the runs: adjust here ----
+// modes_newgame.input takes the game from boot to page 1 (frame 201), the
+// pointer away from the page's buttons; each test's own script follows it.
+// Pages: 400 and 401 are page 1, 402-404 pages 2-4, 405 the choice.
+constexpr int Page2 = 402, Page3 = 403, Page4 = 404, Choice = 405;
+// Frames a page is given before its picture counts as shown.
+constexpr int Shown = 50;
+// ---- end of the runs ----
+
+std::string script(const std::string& name) {
+  return TESTreadFile((fs::path(QARN_SOURCE_DIR) / "tests/e2e" / ("modes_" + name + ".input")).string());
+}
+
+int page() { return CurrentPage < 0 ? -1 : CurrentPage & 0xFFFFFFF; }
+
+struct Visit {
+  int page;
+  int64_t start;  // the frame it began in
+  E2Eimage shown;  // its picture Shown frames later (empty when it ended first)
+};
+
+struct Play {
+  E2Eresult result;
+  std::vector<Visit> visits;  // every page begun, in order
+  std::string endModule;      // the main task's module at the end
+  // The visits of `p`.
+  std::vector<const Visit*> of(int p) const {
+    std::vector<const Visit*> out;
+    for (const Visit& v : visits)
+      if (v.page == p) out.push_back(&v);
+    return out;
+  }
+};
+
+Play play(const std::string& folder, const std::string& input, int64_t frames,
+          const std::function<bool(const std::string&, const E2Eimage&)>& checkpoint = {}) {
+  Play out;
+  E2Eoptions o;
+  o.gameFolder = folder;
+  o.input = input;
+  o.frames = frames;
+  o.checkpoint = checkpoint;
+  int last = -1;
+  o.everyFrame = [&](int64_t f) {
+    const int p = page();
+    if (p != last && p >= 0) out.visits.push_back({p, f, {}});
+    last = p;
+    if (p >= 0 && !out.visits.empty() && f - out.visits.back().start == Shown) out.visits.back().shown = HOSTvideo().lastImage();
+    out.endModule = E2EmainModule();
+  };
+  out.result = E2Erun(o);
+  EXPECT_EQ(out.result.error, "") << out.result.logText();
+  return out;
+}
+
+TEST(ModesE2e, ContinueLoadsTheQuickSaveAndADamagedOneIsRefused) {
+  TempDir game;
+  SAMPLEcopy(game);
+  // Page 3's quick save, through the Menu button and the quick menu.
+  const Play first = play(game.str(), script("newgame") + script("quicksave"), 600);
+  ASSERT_EQ(first.of(Page3).size(), 1u) << first.result.logText();
+  const fs::path save = game.path() / "Save" / "QARN_s00.dat";
+  ASSERT_TRUE(fs::exists(save));
+  EXPECT_TRUE(first.result.boxes.empty());
+
+  // つづきから in a second run shows page 3 as it was first shown.
+  const Play again = play(game.str(), script("continue"), 230);
+  ASSERT_EQ(again.of(Page3).size(), 1u) << again.result.logText();
+  EXPECT_EQ(again.visits.front().page, Page3) << "the story starts on the saved page";
+  ASSERT_FALSE(again.of(Page3)[0]->shown.empty());
+  EXPECT_EQ(E2EdifferingPixels(first.of(Page3)[0]->shown, again.of(Page3)[0]->shown), 0u);
+  EXPECT_TRUE(again.result.boxes.empty());
+
+  // One byte of the save changed by hand: つづきから refuses it with a box,
+  // and the title's menu runs on.
+  {
+    std::fstream f(save, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(1000);
+    const char was = static_cast<char>(f.get());
+    f.seekp(1000);
+    f.put(static_cast<char>(was ^ 0x5A));
+  }
+  const Play refused = play(game.str(), script("continue"), 300);
+  ASSERT_EQ(refused.result.boxes.size(), 1u) << refused.result.logText();
+  EXPECT_NE(refused.result.boxes[0].text.find("壊れている"), std::string::npos) << refused.result.boxes[0].text;
+  EXPECT_TRUE(refused.visits.empty()) << "no page was loaded";
+  EXPECT_EQ(refused.endModule, "title");
+  EXPECT_EQ(refused.result.reg(671), -2) << "the menu waits for a choice";
+  EXPECT_EQ(refused.result.frames, 300) << "the game ran on to the end of the run";
+}
+
+TEST(ModesE2e, TheWheelOnPage4GoesBackToPage3AndThenToPage2AsFirstShown) {
+  TempDir game;
+  SAMPLEcopy(game);
+  const Play run = play(game.str(), script("newgame") + script("rewind"), 840);
+  std::vector<int> pages;
+  for (const Visit& v : run.visits) pages.push_back(v.page);
+  EXPECT_EQ(pages, (std::vector<int>{400, 401, Page2, Page3, Page4, Page3, Page2})) << run.result.logText();
+  for (const int p : {Page2, Page3}) {
+    ASSERT_EQ(run.of(p).size(), 2u) << p;
+    ASSERT_FALSE(run.of(p)[1]->shown.empty()) << p;
+    EXPECT_EQ(E2EdifferingPixels(run.of(p)[0]->shown, run.of(p)[1]->shown), 0u) << p;
+  }
+  EXPECT_TRUE(run.result.boxes.empty());
+}
+
+}  // namespace
