@@ -136,4 +136,17 @@ TEST(ModesE2e, TheWheelOnPage4GoesBackToPage3AndThenToPage2AsFirstShown) {
   EXPECT_TRUE(run.result.boxes.empty());
 }
 
+TEST(ModesE2e, TheConfigurationsReadmeButtonOpensTheGameFoldersReadme) {
+  TempDir game;
+  SAMPLEcopy(game);
+  const Play run = play(game.str(), script("readme"), 230);
+  EXPECT_EQ(run.endModule, "config") << "the configuration screen stays open";
+  ASSERT_EQ(run.result.launches.size(), 1u) << run.result.logText();
+  const LaunchRequest& readme = run.result.launches[0];
+  EXPECT_EQ(readme.routine, "SHELLopen");
+  ASSERT_EQ(readme.argv.size(), 2u);
+  EXPECT_EQ(readme.argv[1], fs::canonical(game.path() / "README.txt").string());
+  EXPECT_TRUE(run.result.boxes.empty());
+}
+
 }  // namespace
