@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -147,6 +148,46 @@ TEST(ModesE2e, TheConfigurationsReadmeButtonOpensTheGameFoldersReadme) {
   ASSERT_EQ(readme.argv.size(), 2u);
   EXPECT_EQ(readme.argv[1], fs::canonical(game.path() / "README.txt").string());
   EXPECT_TRUE(run.result.boxes.empty());
+}
+
+// Frames a voice file lasts (60 a second), from its samples and rate.
+double voiceFrames(const std::string& name) {
+  const std::string b = TESTreadFile((fs::path(QARN_SOURCE_DIR) / "sample/Sound" / (name + ".ogg")).string());
+  int channels = 0;
+  const std::vector<int16_t> pcm = TESToggDecode(std::vector<uint8_t>(b.begin(), b.end()), &channels);
+  const size_t header = b.find("\x01vorbis");  // the identification header: version, channels, rate
+  if (header == std::string::npos || channels < 1) return -1;
+  uint32_t rate = 0;
+  std::memcpy(&rate, b.data() + header + 12, 4);
+  return rate ? static_cast<double>(pcm.size() / static_cast<size_t>(channels)) * 60 / rate : -1;
+}
+
+TEST(ModesE2e, AutoEndsEachVoicedPageOnceItsVoiceHasPlayed) {
+  TempDir game;
+  SAMPLEcopy(game);
+  const Play run = play(game.str(), script("newgame") + script("auto"), 1700);
+  std::vector<int> pages;
+  for (const Visit& v : run.visits) pages.push_back(v.page);
+  ASSERT_EQ(pages, (std::vector<int>{400, 401, Page2, Page3, Page4, Choice})) << run.result.logText();
+  EXPECT_EQ(page(), Choice) << "auto stops at the choice";
+  // Pages 1 (ハルカ's greeting) to 4 speak voices 1-4 on channel 0; each
+  // ends when its voice has played out, within the sound device's lead
+  // (the stream is decoded ahead of what is heard).
+  constexpr double Lead = 20;
+  for (int n = 1; n <= 4; ++n) {
+    const std::string name = "01_0000" + std::to_string(n);
+    const SoundStart* voice = nullptr;
+    for (const SoundStart& s : run.result.sounds)
+      if (s.channel == 0 && s.source == "Sound\\" + name + ".ogg") voice = &s;
+    ASSERT_NE(voice, nullptr) << name;
+    const double length = voiceFrames(name);
+    ASSERT_GT(length, 60) << name;
+    const Visit& voiced = run.visits[static_cast<size_t>(n)];
+    const int64_t ended = run.visits[static_cast<size_t>(n) + 1].start - 1;  // the page's last frame
+    EXPECT_GE(voice->frame, voiced.start - 1) << name;
+    EXPECT_GE(static_cast<double>(ended), static_cast<double>(voice->frame) + length) << name << ": not before its voice ended";
+    EXPECT_LE(static_cast<double>(ended), static_cast<double>(voice->frame) + length + Lead) << name;
+  }
 }
 
 }  // namespace
