@@ -5,11 +5,15 @@
 // shown, while the same save damaged by hand is refused with a message and
 // the title runs on; the wheel on page 4 goes back to page 3 and then to
 // page 2, each as first shown; auto ends each voiced page once its voice has
-// played; the configuration's README button opens README.txt of the game
-// folder.
+// played; a second play-through skips the read pages to the choice, which
+// shows the option taken before in the read colour, and the other option
+// leads through the week (clicked by the test) to ending B; the
+// configuration's README button opens README.txt of the game folder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include "platform/host/input_msgs.h"
+#include "script/vm/cells.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,7 +70,8 @@ struct Play {
 };
 
 Play play(const std::string& folder, const std::string& input, int64_t frames,
-          const std::function<bool(const std::string&, const E2Eimage&)>& checkpoint = {}) {
+          const std::function<bool(const std::string&, const E2Eimage&)>& checkpoint = {},
+          const std::function<void(int64_t)>& drive = {}) {
   Play out;
   E2Eoptions o;
   o.gameFolder = folder;
@@ -80,6 +85,7 @@ Play play(const std::string& folder, const std::string& input, int64_t frames,
     last = p;
     if (p >= 0 && !out.visits.empty() && f - out.visits.back().start == Shown) out.visits.back().shown = HOSTvideo().lastImage();
     out.endModule = E2EmainModule();
+    if (drive) drive(f);
   };
   out.result = E2Erun(o);
   EXPECT_EQ(out.result.error, "") << out.result.logText();
@@ -188,6 +194,97 @@ TEST(ModesE2e, AutoEndsEachVoicedPageOnceItsVoiceHasPlayed) {
     EXPECT_GE(static_cast<double>(ended), static_cast<double>(voice->frame) + length) << name << ": not before its voice ended";
     EXPECT_LE(static_cast<double>(ended), static_cast<double>(voice->frame) + length + Lead) << name;
   }
+}
+
+// The week's screen, clicked through as a player would: on each day's map
+// the pointer goes onto the first pin and clicks it once its place picture
+// has grown; at the activity menu it clicks 勉強. Events go in for the next
+// frame.
+struct WeekPlayer {
+  int32_t waitSeen = 0;
+  int since = 0;
+  int days = 0;
+  void operator()(int64_t f) {
+    if (E2EmainModule() != "week") return;
+    const int32_t wait = RegisterFile[1014];
+    since = wait == waitSeen ? since + 1 : 0;
+    waitSeen = wait;
+    auto at = [&](int x, int y, bool click) {
+      TESTevents().script(f + 1, HOSTmouseMoveMsg(x, y));
+      if (click) {
+        TESTevents().script(f + 1, HOSTmouseButtonMsg(1, true, x, y));
+        TESTevents().script(f + 2, HOSTmouseButtonMsg(1, false, x, y));
+      }
+    };
+    if (wait == 1) {
+      const CellRecord* pin = nullptr;
+      for (int n = 0; n < 16 && !pin; ++n)
+        if (const CellRecord* c = CELLget(520 + n); c && c->shown) pin = c;
+      if (!pin) return;
+      if (since == 0) ++days;
+      if (since == 1) at(pin->x + 24, pin->y + 24, false);
+      if (since == 16) at(pin->x + 24, pin->y + 24, true);
+    }
+    if (wait == 2) {
+      if (since == 1) at(700, 484, false);  // 勉強
+      if (since == 4) at(700, 484, true);
+      if (since == 6) at(790, 590, false);  // the pointer at rest
+    }
+  }
+};
+
+// Pixels of an option's text in the read colour (a blue; the unread text is
+// a dark brown, the plates pale yellow and white).
+int readColoured(const E2Eimage& image, int option) {
+  int n = 0;
+  for (int y = 262 + option * 60; y < 290 + option * 60; ++y)
+    for (int x = 56; x < 356; ++x) {
+      const uint32_t v = E2Epixel(image, x, y);
+      const int r = static_cast<int>(v >> 16), g = static_cast<int>((v >> 8) & 0xFF), b = static_cast<int>(v & 0xFF);
+      n += b > r + 80 && b > g + 40;
+    }
+  return n;
+}
+
+TEST(ModesE2e, ASecondPlayThroughSkipsToTheChoiceAndTheOtherOptionLeadsToEndingB) {
+  TempDir game;
+  SAMPLEcopy(game);
+  E2Eimage choice;
+  const auto keep = [&](const std::string&, const E2Eimage& image) {
+    choice = image;
+    return true;
+  };
+  // The first play-through reads pages 1-4 and takes the first option;
+  // nothing is in the read colour yet.
+  const Play first = play(game.str(), script("newgame") + script("firstchoice"), 830, keep);
+  ASSERT_EQ(first.result.checkpoints, std::vector<std::string>{"choice"}) << first.result.logText();
+  EXPECT_EQ(readColoured(choice, 0), 0);
+  EXPECT_EQ(readColoured(choice, 1), 0);
+  EXPECT_EQ(first.result.reg(620), 0) << "町を案内してもらう";
+  EXPECT_EQ(first.endModule, "week");
+
+  // The second, over the same folder, skips the read pages to the choice,
+  // shows the option taken before in the read colour, and takes the other
+  // one through the week to ending B.
+  choice.clear();
+  WeekPlayer week;
+  bool ending = false;
+  const Play second = play(game.str(), script("newgame") + script("secondplay"), 2700, keep, [&](int64_t f) {
+    week(f);
+    ending |= E2EmainModule() == "ending";
+  });
+  ASSERT_EQ(second.result.checkpoints, std::vector<std::string>{"choice"}) << second.result.logText();
+  ASSERT_FALSE(second.visits.empty());
+  EXPECT_EQ(second.visits.front().page, 400);
+  ASSERT_EQ(second.of(Choice).size(), 1u);
+  EXPECT_LE(second.of(Choice)[0]->start, second.visits.front().start + 20) << "skipped to the choice";
+  EXPECT_GT(readColoured(choice, 0), 20) << "taken before: the read colour";
+  EXPECT_EQ(readColoured(choice, 1), 0);
+  EXPECT_EQ(second.result.reg(620), 1) << "ひとりで歩く";
+  EXPECT_EQ(week.days, 7);
+  EXPECT_TRUE(ending);
+  EXPECT_EQ(second.result.reg(621), 2) << "ending B";
+  EXPECT_TRUE(second.result.boxes.empty());
 }
 
 }  // namespace
