@@ -29,6 +29,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_live.h"
 #include "platform/movie/movie.h"
+#include "platform/sound/dsl.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_class.h"
 #include "scene/sound/pcm_channels.h"
@@ -262,7 +263,7 @@ size_t differsFromGolden(const std::vector<uint32_t>& got, const std::string& na
 }
 
 TEST(TitleE2e, TheNightSkySettlesAndSnowAndHillLineMove) {
-  // Frames 240 and 248 of the title with the pointer at the centre: both
+  // Frames 240 and 248 of the title with the pointer on はじめから: both
   // equal their golden images; between them the snow has fallen and the
   // hill line has rippled, while the ground under it stays dark.
   TempDir game;
@@ -338,8 +339,8 @@ TEST(TitleE2e, EveryMenuItemReachesItsScreenByKeysAndByThePointer) {
           if (f == at) INPsetCursorPos(400, 356 + 44 * c.item);
           clickAt(f, at + 4);
         } else {
-          // Down first highlights item 0, then each Down the next.
-          for (int k = 0; k <= c.item; ++k) SAMPLEtapAt(f, at + 3 * k, ScDown);
+          // はじめから is lit when the menu comes up; each Down lights the next.
+          for (int k = 1; k <= c.item; ++k) SAMPLEtapAt(f, at + 3 * k, ScDown);
           SAMPLEtapAt(f, at + 3 * c.item + 4, ScReturn);
         }
         if (f == at + 3 * c.item + 3) litSeen.push_back(lit());
@@ -412,7 +413,7 @@ TEST(TitleE2e, PointerAndKeysShareTheHighlight) {
 }
 
 TEST(TitleE2e, UpFromTheFirstItemWrapsAndAClickOverACellButtonChoosesNothing) {
-  // Down lights はじめから and Up wraps round to 終了. Then, with the pointer
+  // はじめから is lit first and Up wraps round to 終了. Then, with the pointer
   // on はじめから, a click while register 94 marks a cell button under the
   // mouse presses nothing; the same click without it opens the name screen.
   TempDir game;
@@ -423,7 +424,6 @@ TEST(TitleE2e, UpFromTheFirstItemWrapsAndAClickOverACellButtonChoosesNothing) {
     if (nameAt < 0 && shown(380)) nameAt = f;
     if (menu < 0) return;
     const int at = menu + 3;
-    SAMPLEtapAt(f, at, ScDown);
     SAMPLEtapAt(f, at + 3, ScUp);
     if (f == at + 2 || f == at + 5) seen.push_back(lit());
     if (f == at + 6) INPsetCursorPos(400, 356);
@@ -472,33 +472,36 @@ TEST(TitleE2e, TheTitleBarCloseAsksInSystemWindowOne) {
   EXPECT_TRUE(run.result.boxes.empty());
 }
 
-bool playing(int ch) {
-  uint32_t status = 0;
-  return DSLgetStatus(ch, &status) && (status & SoundStatePlaying);
-}
+// The frame a sound started in, for the record of channel starts.
+int64_t soundFrame = 0;
 
 TEST(TitleE2e, MusicMenuSoundsAndTheWelcomeLine) {
   // On the null device: the music's position moves on while the menu waits,
-  // the pointer onto はじめから and the click sound the menu's effects, and
+  // the pointer onto はじめから and the click sound the menu's effects
+  // (started then, as the record of channel starts has them: a short effect
+  // may have ended on the device's own thread before the test looks), and
   // はじめから speaks the welcome line on the system-voice channel.
   HOSTsetAudioBackend(AudioBackend::Null);
+  soundFrame = 0;
+  DSLrecordStarts([] { return soundFrame; });
   TempDir game;
   makeGame(game, TitleStart);
   int32_t posEarly = -2, posLate = -2;
-  bool moveSounded = false, okSounded = false;
+  int menuAt = -1;
   std::string voice;
   const GameRun run = runGame(
       game, "_start.zjs", 200,
       [&](int f, int menu) {
         HOSTclock().sleepMs(16);  // the null device renders as the virtual clock moves
+        soundFrame = f + 1;          // what starts now, starts in the next frame
         if (menu < 0) return;
         const int at = menu + 3;
+        menuAt = at;
         if (f == at) posEarly = LocalRegisters[1500][60];
         if (f == at + 28) posLate = LocalRegisters[1500][60];
+        if (f == at + 26) INPsetCursorPos(400, 250);  // off はじめから, lit when the menu came up
         if (f == at + 30) INPsetCursorPos(400, 356);
         clickAt(f, at + 34);
-        moveSounded |= f > at + 30 && f < at + 34 && playing(31);
-        okSounded |= f > at + 35 && playing(30);
         if (voice.empty() && PcmChannelTable[SysVoiceChannel].path[0]) voice = PcmChannelTable[SysVoiceChannel].path;
       },
       [] {
@@ -510,7 +513,14 @@ TEST(TitleE2e, MusicMenuSoundsAndTheWelcomeLine) {
         SNDloadPcm("SEcancel", 29);
       });
   HOSTsetAudioBackend(AudioBackend::Automatic);
+  const std::vector<SoundStart> starts = DSLstarts();
+  DSLrecordStarts(nullptr);
   ASSERT_TRUE(run.result.started) << run.result.logText();
+  bool moveSounded = false, okSounded = false;
+  for (const SoundStart& s : starts) {
+    moveSounded |= s.channel == 31 && s.frame > menuAt + 30 && s.frame <= menuAt + 34;
+    okSounded |= s.channel == 30 && s.frame > menuAt + 35 && s.frame <= menuAt + 40;
+  }
   EXPECT_GE(posEarly, 0);
   EXPECT_GT(posLate, posEarly + 10000);  // 28 frames of 16 ms at 44100 Hz
   EXPECT_TRUE(moveSounded);

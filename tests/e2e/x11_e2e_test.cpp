@@ -39,14 +39,14 @@ namespace {
 
 // ---- the run through the title and the name screen: adjust here ----
 // The title comes after the opening movie and takes keys once its menu has
-// slid in: Down highlights はじめから, Return takes it. The name screen's
+// slid in with はじめから lit, and Return takes it. The name screen's
 // field is preset, so two Backspaces clear it.
 struct Press {
   int frame;
   KeySym key;
 };
 const Press Presses[] = {
-    {300, XK_Down},   {306, XK_Return},                          // はじめから
+    {306, XK_Return},                                            // はじめから
     {330, XK_BackSpace}, {334, XK_BackSpace},                    // the preset name gone
     {340, XK_t}, {344, XK_a}, {348, XK_r}, {352, XK_o},          // typed
     {380, XK_Return},                                            // the name taken

@@ -1,0 +1,290 @@
+// The whole sample game from boot (the movie skipped by a key, はじめから,
+// a typed name, the story), driven by the frame scripts
+// tests/e2e/modes_*.input: the quick save made through the quick menu on
+// page 3 is continued from in a later run and shows page 3 as it was first
+// shown, while the same save damaged by hand is refused with a message and
+// the title runs on; the wheel on page 4 goes back to page 3 and then to
+// page 2, each as first shown; auto ends each voiced page once its voice has
+// played; a second play-through skips the read pages to the choice, which
+// shows the option taken before in the read colour, and the other option
+// leads through the week (clicked by the test) to ending B; the
+// configuration's README button opens README.txt of the game folder.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include "platform/host/input_msgs.h"
+#include "script/vm/cells.h"
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_game.h"
+#include "platform/host/host.h"
+#include "platform/host/video.h"
+#include "script/vm/page_words.h"
+#include "shared/registers.h"
+#include "support/engine_fixture.h"
+#include "support/process.h"
+#include "support/sample_copy.h"
+#include "support/sound_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the runs: adjust here ----
+// modes_newgame.input takes the game from boot to page 1 (frame 201), the
+// pointer away from the page's buttons; each test's own script follows it.
+// Pages: 400 and 401 are page 1, 402-404 pages 2-4, 405 the choice.
+constexpr int Page2 = 402, Page3 = 403, Page4 = 404, Choice = 405;
+// Frames a page is given before its picture counts as shown.
+constexpr int Shown = 50;
+// ---- end of the runs ----
+
+std::string script(const std::string& name) {
+  return TESTreadFile((fs::path(QARN_SOURCE_DIR) / "tests/e2e" / ("modes_" + name + ".input")).string());
+}
+
+int page() { return CurrentPage < 0 ? -1 : CurrentPage & 0xFFFFFFF; }
+
+struct Visit {
+  int page;
+  int64_t start;  // the frame it began in
+  E2Eimage shown;  // its picture Shown frames later (empty when it ended first)
+};
+
+struct Play {
+  E2Eresult result;
+  std::vector<Visit> visits;  // every page begun, in order
+  std::string endModule;      // the main task's module at the end
+  // The visits of `p`.
+  std::vector<const Visit*> of(int p) const {
+    std::vector<const Visit*> out;
+    for (const Visit& v : visits)
+      if (v.page == p) out.push_back(&v);
+    return out;
+  }
+};
+
+Play play(const std::string& folder, const std::string& input, int64_t frames,
+          const std::function<bool(const std::string&, const E2Eimage&)>& checkpoint = {},
+          const std::function<void(int64_t)>& drive = {}) {
+  Play out;
+  E2Eoptions o;
+  o.gameFolder = folder;
+  o.input = input;
+  o.frames = frames;
+  o.checkpoint = checkpoint;
+  int last = -1;
+  o.everyFrame = [&](int64_t f) {
+    const int p = page();
+    if (p != last && p >= 0) out.visits.push_back({p, f, {}});
+    last = p;
+    if (p >= 0 && !out.visits.empty() && f - out.visits.back().start == Shown) out.visits.back().shown = HOSTvideo().lastImage();
+    out.endModule = E2EmainModule();
+    if (drive) drive(f);
+  };
+  out.result = E2Erun(o);
+  EXPECT_EQ(out.result.error, "") << out.result.logText();
+  return out;
+}
+
+TEST(ModesE2e, ContinueLoadsTheQuickSaveAndADamagedOneIsRefused) {
+  TempDir game;
+  SAMPLEcopy(game);
+  // Page 3's quick save, through the Menu button and the quick menu.
+  const Play first = play(game.str(), script("newgame") + script("quicksave"), 600);
+  ASSERT_EQ(first.of(Page3).size(), 1u) << first.result.logText();
+  const fs::path save = game.path() / "Save" / "QARN_s00.dat";
+  ASSERT_TRUE(fs::exists(save));
+  EXPECT_TRUE(first.result.boxes.empty());
+
+  // つづきから in a second run shows page 3 as it was first shown.
+  const Play again = play(game.str(), script("continue"), 230);
+  ASSERT_EQ(again.of(Page3).size(), 1u) << again.result.logText();
+  EXPECT_EQ(again.visits.front().page, Page3) << "the story starts on the saved page";
+  ASSERT_FALSE(again.of(Page3)[0]->shown.empty());
+  EXPECT_EQ(E2EdifferingPixels(first.of(Page3)[0]->shown, again.of(Page3)[0]->shown), 0u);
+  EXPECT_TRUE(again.result.boxes.empty());
+
+  // One byte of the save changed by hand: つづきから refuses it with a box,
+  // and the title's menu runs on.
+  {
+    std::fstream f(save, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(1000);
+    const char was = static_cast<char>(f.get());
+    f.seekp(1000);
+    f.put(static_cast<char>(was ^ 0x5A));
+  }
+  const Play refused = play(game.str(), script("continue"), 300);
+  ASSERT_EQ(refused.result.boxes.size(), 1u) << refused.result.logText();
+  EXPECT_NE(refused.result.boxes[0].text.find("壊れている"), std::string::npos) << refused.result.boxes[0].text;
+  EXPECT_TRUE(refused.visits.empty()) << "no page was loaded";
+  EXPECT_EQ(refused.endModule, "title");
+  EXPECT_EQ(refused.result.reg(671), -2) << "the menu waits for a choice";
+  EXPECT_EQ(refused.result.frames, 300) << "the game ran on to the end of the run";
+}
+
+TEST(ModesE2e, TheWheelOnPage4GoesBackToPage3AndThenToPage2AsFirstShown) {
+  TempDir game;
+  SAMPLEcopy(game);
+  const Play run = play(game.str(), script("newgame") + script("rewind"), 840);
+  std::vector<int> pages;
+  for (const Visit& v : run.visits) pages.push_back(v.page);
+  EXPECT_EQ(pages, (std::vector<int>{400, 401, Page2, Page3, Page4, Page3, Page2})) << run.result.logText();
+  for (const int p : {Page2, Page3}) {
+    ASSERT_EQ(run.of(p).size(), 2u) << p;
+    ASSERT_FALSE(run.of(p)[1]->shown.empty()) << p;
+    EXPECT_EQ(E2EdifferingPixels(run.of(p)[0]->shown, run.of(p)[1]->shown), 0u) << p;
+  }
+  EXPECT_TRUE(run.result.boxes.empty());
+}
+
+TEST(ModesE2e, TheConfigurationsReadmeButtonOpensTheGameFoldersReadme) {
+  TempDir game;
+  SAMPLEcopy(game);
+  const Play run = play(game.str(), script("readme"), 230);
+  EXPECT_EQ(run.endModule, "config") << "the configuration screen stays open";
+  ASSERT_EQ(run.result.launches.size(), 1u) << run.result.logText();
+  const LaunchRequest& readme = run.result.launches[0];
+  EXPECT_EQ(readme.routine, "SHELLopen");
+  ASSERT_EQ(readme.argv.size(), 2u);
+  EXPECT_EQ(readme.argv[1], fs::canonical(game.path() / "README.txt").string());
+  EXPECT_TRUE(run.result.boxes.empty());
+}
+
+// Frames a voice file lasts (60 a second), from its samples and rate.
+double voiceFrames(const std::string& name) {
+  const std::string b = TESTreadFile((fs::path(QARN_SOURCE_DIR) / "sample/Sound" / (name + ".ogg")).string());
+  int channels = 0;
+  const std::vector<int16_t> pcm = TESToggDecode(std::vector<uint8_t>(b.begin(), b.end()), &channels);
+  const size_t header = b.find("\x01vorbis");  // the identification header: version, channels, rate
+  if (header == std::string::npos || channels < 1) return -1;
+  uint32_t rate = 0;
+  std::memcpy(&rate, b.data() + header + 12, 4);
+  return rate ? static_cast<double>(pcm.size() / static_cast<size_t>(channels)) * 60 / rate : -1;
+}
+
+TEST(ModesE2e, AutoEndsEachVoicedPageOnceItsVoiceHasPlayed) {
+  TempDir game;
+  SAMPLEcopy(game);
+  const Play run = play(game.str(), script("newgame") + script("auto"), 1700);
+  std::vector<int> pages;
+  for (const Visit& v : run.visits) pages.push_back(v.page);
+  ASSERT_EQ(pages, (std::vector<int>{400, 401, Page2, Page3, Page4, Choice})) << run.result.logText();
+  EXPECT_EQ(page(), Choice) << "auto stops at the choice";
+  // Pages 1 (ハルカ's greeting) to 4 speak voices 1-4 on channel 0; each
+  // ends when its voice has played out, within the sound device's lead
+  // (the stream is decoded ahead of what is heard).
+  constexpr double Lead = 20;
+  for (int n = 1; n <= 4; ++n) {
+    const std::string name = "01_0000" + std::to_string(n);
+    const SoundStart* voice = nullptr;
+    for (const SoundStart& s : run.result.sounds)
+      if (s.channel == 0 && s.source == "Sound\\" + name + ".ogg") voice = &s;
+    ASSERT_NE(voice, nullptr) << name;
+    const double length = voiceFrames(name);
+    ASSERT_GT(length, 60) << name;
+    const Visit& voiced = run.visits[static_cast<size_t>(n)];
+    const int64_t ended = run.visits[static_cast<size_t>(n) + 1].start - 1;  // the page's last frame
+    EXPECT_GE(voice->frame, voiced.start - 1) << name;
+    EXPECT_GE(static_cast<double>(ended), static_cast<double>(voice->frame) + length) << name << ": not before its voice ended";
+    EXPECT_LE(static_cast<double>(ended), static_cast<double>(voice->frame) + length + Lead) << name;
+  }
+}
+
+// The week's screen, clicked through as a player would: on each day's map
+// the pointer goes onto the first pin and clicks it once its place picture
+// has grown; at the activity menu it clicks 勉強. Events go in for the next
+// frame.
+struct WeekPlayer {
+  int32_t waitSeen = 0;
+  int since = 0;
+  int days = 0;
+  void operator()(int64_t f) {
+    if (E2EmainModule() != "week") return;
+    const int32_t wait = RegisterFile[1014];
+    since = wait == waitSeen ? since + 1 : 0;
+    waitSeen = wait;
+    auto at = [&](int x, int y, bool click) {
+      TESTevents().script(f + 1, HOSTmouseMoveMsg(x, y));
+      if (click) {
+        TESTevents().script(f + 1, HOSTmouseButtonMsg(1, true, x, y));
+        TESTevents().script(f + 2, HOSTmouseButtonMsg(1, false, x, y));
+      }
+    };
+    if (wait == 1) {
+      const CellRecord* pin = nullptr;
+      for (int n = 0; n < 16 && !pin; ++n)
+        if (const CellRecord* c = CELLget(520 + n); c && c->shown) pin = c;
+      if (!pin) return;
+      if (since == 0) ++days;
+      if (since == 1) at(pin->x + 24, pin->y + 24, false);
+      if (since == 16) at(pin->x + 24, pin->y + 24, true);
+    }
+    if (wait == 2) {
+      if (since == 1) at(700, 484, false);  // 勉強
+      if (since == 4) at(700, 484, true);
+      if (since == 6) at(790, 590, false);  // the pointer at rest
+    }
+  }
+};
+
+// Pixels of an option's text in the read colour (a blue; the unread text is
+// a dark brown, the plates pale yellow and white).
+int readColoured(const E2Eimage& image, int option) {
+  int n = 0;
+  for (int y = 262 + option * 60; y < 290 + option * 60; ++y)
+    for (int x = 56; x < 356; ++x) {
+      const uint32_t v = E2Epixel(image, x, y);
+      const int r = static_cast<int>(v >> 16), g = static_cast<int>((v >> 8) & 0xFF), b = static_cast<int>(v & 0xFF);
+      n += b > r + 80 && b > g + 40;
+    }
+  return n;
+}
+
+TEST(ModesE2e, ASecondPlayThroughSkipsToTheChoiceAndTheOtherOptionLeadsToEndingB) {
+  TempDir game;
+  SAMPLEcopy(game);
+  E2Eimage choice;
+  const auto keep = [&](const std::string&, const E2Eimage& image) {
+    choice = image;
+    return true;
+  };
+  // The first play-through reads pages 1-4 and takes the first option;
+  // nothing is in the read colour yet.
+  const Play first = play(game.str(), script("newgame") + script("firstchoice"), 830, keep);
+  ASSERT_EQ(first.result.checkpoints, std::vector<std::string>{"choice"}) << first.result.logText();
+  EXPECT_EQ(readColoured(choice, 0), 0);
+  EXPECT_EQ(readColoured(choice, 1), 0);
+  EXPECT_EQ(first.result.reg(620), 0) << "町を案内してもらう";
+  EXPECT_EQ(first.endModule, "week");
+
+  // The second, over the same folder, skips the read pages to the choice,
+  // shows the option taken before in the read colour, and takes the other
+  // one through the week to ending B.
+  choice.clear();
+  WeekPlayer week;
+  bool ending = false;
+  const Play second = play(game.str(), script("newgame") + script("secondplay"), 2700, keep, [&](int64_t f) {
+    week(f);
+    ending |= E2EmainModule() == "ending";
+  });
+  ASSERT_EQ(second.result.checkpoints, std::vector<std::string>{"choice"}) << second.result.logText();
+  ASSERT_FALSE(second.visits.empty());
+  EXPECT_EQ(second.visits.front().page, 400);
+  ASSERT_EQ(second.of(Choice).size(), 1u);
+  EXPECT_LE(second.of(Choice)[0]->start, second.visits.front().start + 20) << "skipped to the choice";
+  EXPECT_GT(readColoured(choice, 0), 20) << "taken before: the read colour";
+  EXPECT_EQ(readColoured(choice, 1), 0);
+  EXPECT_EQ(second.result.reg(620), 1) << "ひとりで歩く";
+  EXPECT_EQ(week.days, 7);
+  EXPECT_TRUE(ending);
+  EXPECT_EQ(second.result.reg(621), 2) << "ending B";
+  EXPECT_TRUE(second.result.boxes.empty());
+}
+
+}  // namespace
