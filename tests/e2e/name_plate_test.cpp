@@ -32,7 +32,7 @@ TEST(NamePlateTest, TheTypedNameShowsInPageOnesPlate) {
   // たろう and committed, Return; then page 1 (the player's own line) shows.
   o.input =
       "100 tap Return\n"
-      "300 tap Down\n306 tap Return\n"
+      "306 tap Return\n"
       "330 tap Backspace\n334 tap Backspace\n"
       "340 compose \xE3\x81\x9F\xE3\x82\x8D\xE3\x81\x86\n"
       "342 compose \xE3\x82\xBF\xE3\x83\xAD\xE3\x82\xA6\n"

@@ -247,10 +247,10 @@ TEST(TitleE2e, TheOpeningPlaysToItsEndOrAKeyOrAClickSkipsIt) {
 // ---- the title's night sky ----
 
 // The presented picture against a golden image of tests/e2e/golden
-// (rewritten when QARN_WRITE_GOLDENS is set): the number of pixels that differ.
+// (rewritten when QARN_UPDATE_GOLDENS is set): the number of pixels that differ.
 size_t differsFromGolden(const std::vector<uint32_t>& got, const std::string& name) {
   const fs::path golden = fs::path(QARN_SOURCE_DIR) / "tests/e2e/golden" / name;
-  if (std::getenv("QARN_WRITE_GOLDENS")) {
+  if (std::getenv("QARN_UPDATE_GOLDENS")) {
     const std::vector<uint8_t> png = PNGTfromPixels(800, 600, got);
     std::ofstream(golden, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
