@@ -490,7 +490,8 @@ TEST(TitleE2e, MusicMenuSoundsAndTheWelcomeLine) {
   const GameRun run = runGame(
       game, "_start.zjs", 200,
       [&](int f, int menu) {
-        HOSTclock().sleepMs(16);  // the null device renders as the virtual clock moves
+        HOSTclock().sleepMs(16);  // the null device renders as the virtual clock moves,
+        HOSTstepAudio();          // stepped here, so that its thread's timing does not count
         if (menu < 0) return;
         const int at = menu + 3;
         if (f == at) posEarly = LocalRegisters[1500][60];
