@@ -1,7 +1,7 @@
 // One whole play-through of the sample game, in process and headless on
 // the virtual clock, driven by the committed frame script
-// tests/e2e/playthrough.input: the opening, the title and its settings,
-// the name typed through a composition, the prologue with a quick save on
+// tests/e2e/playthrough.input: the opening skipped by a key, the title
+// and its settings, the name typed through a composition, the prologue with a quick save on
 // its third page, the first choice, the seven days on the town map, ending
 // A, the title again with おまけ, the gallery and the quit through its box.
 // Checkpoints are compared with tests/e2e/golden/NN_*.png; at the end the
@@ -197,6 +197,13 @@ TEST(Playthrough, TheWholeGameFromTheOpeningToTheQuit) {
   EXPECT_EQ(p.choiceBits, 1);
   // The quick save of page 3 was written.
   EXPECT_TRUE(fs::exists(game.path() / "Save" / "QARN_s00.dat"));
+
+  // Return skipped the three-second opening: the title's music came first
+  // well before it would have ended.
+  const auto titleMusic = std::find_if(r.sounds.begin(), r.sounds.end(),
+                                       [](const SoundStart& s) { return s.source.find("bgm_title") != std::string::npos; });
+  ASSERT_NE(titleMusic, r.sounds.end());
+  EXPECT_LT(titleMusic->frame, 150);
 
   std::string missing;
   EXPECT_TRUE(startedInOrder(r.sounds,
