@@ -492,8 +492,9 @@ TEST(TitleE2e, MusicMenuSoundsAndTheWelcomeLine) {
   const GameRun run = runGame(
       game, "_start.zjs", 200,
       [&](int f, int menu) {
-        HOSTclock().sleepMs(16);  // the null device renders as the virtual clock moves
-        soundFrame = f + 1;          // what starts now, starts in the next frame
+        HOSTclock().sleepMs(16);  // the null device renders as the virtual clock moves,
+        HOSTstepAudio();          // stepped here, so that its thread's timing does not count
+        soundFrame = f + 1;       // what starts now, starts in the next frame
         if (menu < 0) return;
         const int at = menu + 3;
         menuAt = at;

@@ -452,6 +452,30 @@ TEST(ImeFieldDraw, CommittedTextAndCompositionInTheirColours) {
   EXPECT_EQ(again[0] & 0xFF, 0x12u);
 }
 
+// Drawing a field again marks its cell changed, so that the screen is
+// composed again there: a conversion (かな to カナ) changes the field's
+// picture without moving the caret or any cell, and must still show. A
+// frame that draws nothing leaves the mark alone.
+TEST(ImeFieldDraw, ADrawnFieldMarksItsCellChanged) {
+  int32_t markedWhenDrawn = -1, markedWhenIdle = -1;
+  runFields(wantAll + defineField(0, 20) + "IMMCtrl -1, 0x90, 0, \"ab\"\nIMMCtrl -1, 0x91, 0\n"
+                ":loop\nIMMCtrl -1, 0x92, 0x10\nWait 1\nJump \"loop\"\n",
+            6, [&](int f) {
+              CellRecord* cell = CELLget(FieldCell);
+              ASSERT_NE(cell, nullptr);
+              if (f == 2) {
+                cell->changed = 0;
+                ImeFieldRedraw = 1;
+                IMEdrawFields();
+                markedWhenDrawn = cell->changed;
+                cell->changed = 0;
+              }
+              if (f == 4) markedWhenIdle = cell->changed;
+            });
+  EXPECT_EQ(markedWhenDrawn, 1);
+  EXPECT_EQ(markedWhenIdle, 0);
+}
+
 // 0x91 while a composition shows: the newly active field takes the
 // composition, and the old one is redrawn with its committed text only.
 TEST(ImeFieldDraw, SwitchingTheActiveFieldWhileComposing) {

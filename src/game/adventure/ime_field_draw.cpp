@@ -85,10 +85,11 @@ void drawSegment(const Target& t, int kind, const char* text, int length, Pen* p
 void IMEdrawFields() {
   if (!ImeFieldRedraw) return;
   for (int f = 0; f < ImeFieldCount; ++f) {
-    const CellRecord* cell = CELLget(ImeField[f][0]);
+    CellRecord* cell = CELLget(ImeField[f][0]);
     const SurfRec* surface = cell ? SURFget(cell->srcSurface) : nullptr;
     if (!surface) continue;
     const Target t{f, cell->srcSurface, surface};
+    cell->changed = 1;  // its picture is drawn again, so the screen is composed again there
     DXGLfill(t.slot, nullptr, FieldBackground);
     const char* text = ImeFieldText[f];
     Pen pen{0, 0};
