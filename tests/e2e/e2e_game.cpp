@@ -12,11 +12,14 @@
 #include "platform/host/audio.h"
 #include "platform/host/input_msgs.h"
 #include "platform/sound/mixer.h"
+#include "scene/text/message_window.h"
+#include "scene/text/text_draw.h"
 #include "script/command_table.h"
 #include "script/modules.h"
 #include "script/vm/cells.h"
 #include "script/vm/vm.h"
 #include "shared/clock.h"
+#include "shared/cp932.h"
 #include "shared/debuglog.h"
 #include "shared/environment.h"
 #include "shared/registers.h"
@@ -316,3 +319,28 @@ size_t E2EdifferingPixels(const E2Eimage& a, const E2Eimage& b) {
 uint32_t E2Epixel(const E2Eimage& image, int x, int y) {
   return image.at(static_cast<size_t>(y) * 800 + static_cast<size_t>(x)) & 0xFFFFFF;
 }
+
+namespace {
+E2EtextLog* ActiveTextLog = nullptr;
+void logText(const char* text, const MessageWindow& window, int) {
+  if (ActiveTextLog) ActiveTextLog->texts.push_back({window.cellId, HOSTtoUtf8(text)});
+}
+}  // namespace
+
+E2EtextLog::E2EtextLog() {
+  ActiveTextLog = this;
+  TextDrawHook = logText;
+}
+
+E2EtextLog::~E2EtextLog() {
+  TextDrawHook = nullptr;
+  ActiveTextLog = nullptr;
+}
+
+bool E2Edrew(const std::vector<std::pair<int, std::string>>& texts, int first, int last, const std::string& part) {
+  for (const auto& [cell, text] : texts)
+    if (cell >= first && cell <= last && text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+bool E2EtextLog::drew(int first, int last, const std::string& part) const { return E2Edrew(texts, first, last, part); }

@@ -30,6 +30,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host.h"
@@ -106,3 +107,16 @@ std::string E2EmainModule();
 size_t E2EdifferingPixels(const E2Eimage& a, const E2Eimage& b);
 // 0xRRGGBB at (x, y).
 uint32_t E2Epixel(const E2Eimage& image, int x, int y);
+
+// While it lives, every text a message window draws (UTF-8), with the
+// window's cell, in order (through the text-draw hook; one at a time).
+struct E2EtextLog {
+  E2EtextLog();
+  ~E2EtextLog();
+  E2EtextLog(const E2EtextLog&) = delete;
+  E2EtextLog& operator=(const E2EtextLog&) = delete;
+  std::vector<std::pair<int, std::string>> texts;
+  bool drew(int first, int last, const std::string& part) const;
+};
+// Whether a window of cells first..last drew a text holding `part`.
+bool E2Edrew(const std::vector<std::pair<int, std::string>>& texts, int first, int last, const std::string& part);

@@ -23,8 +23,6 @@
 
 #include "e2e/e2e_game.h"
 #include "e2e/e2e_golden.h"
-#include "scene/text/message_window.h"
-#include "scene/text/text_draw.h"
 #include "platform/host/host.h"
 #include "platform/host/video.h"
 #include "script/vm/page_words.h"
@@ -98,28 +96,17 @@ Play play(const std::string& folder, const std::string& input, int64_t frames,
 // The log opened on page 4 shows the pages read, page 3's text among them,
 // each drawn again into its own window in the log's look (a golden; the
 // whole panel is text, left out when the font is not the goldens').
-std::vector<std::string>& logTexts() {
-  static std::vector<std::string> texts;
-  return texts;
-}
-
 TEST(ModesE2e, TheLogOnPageFourShowsThePagesRead) {
   TempDir game;
   SAMPLEcopy(game);
   E2Eimage log;
-  logTexts().clear();
-  TextDrawHook = [](const char* text, const MessageWindow& w, int) {
-    if (w.cellId >= 641 && w.cellId <= 644) logTexts().push_back(text);
-  };
+  const E2EtextLog drawn;
   const Play run = play(game.str(), script("newgame") + script("log"), 691, [&](const std::string&, const E2Eimage& i) {
     log = i;
     return false;
   });
-  TextDrawHook = nullptr;
   ASSERT_EQ(run.of(Page4).size(), 1u) << run.result.logText();
-  std::string drawn;
-  for (const std::string& t : logTexts()) drawn += t;
-  EXPECT_NE(drawn.find("\x83\x60\x83\x83\x83\x43\x83\x80"), std::string::npos) << "page 3's チャイム";
+  EXPECT_TRUE(drawn.drew(641, 644, "チャイム")) << "page 3's text in a window of the log";
   E2EcheckGolden("modes_log", log, {{20, 60, 760, 530}});
 }
 

@@ -77,16 +77,10 @@ std::string readText(const std::string& path) {
   return s.str();
 }
 
-// What the text-draw hook saw: each drawn text (UTF-8) by its window's cell.
-std::vector<std::pair<int, std::string>>* drawnTexts = nullptr;
-void recordText(const char* text, const MessageWindow& window, int) {
-  if (drawnTexts) drawnTexts->push_back({window.cellId, HOSTtoUtf8(text)});
-}
-
 struct Playthrough {
   E2Eresult result;
   std::map<std::string, E2Eimage> shots;
-  std::vector<std::pair<int, std::string>> texts;
+  std::vector<std::pair<int, std::string>> texts;  // every text drawn, by its window's cell
   int plateInk = -1;           // pixels of the name plate's text surface with ink, on page 1
   int32_t choiceBits = -1;     // the selection table's bits for the choice page
   int placeX = -1, placeY = -1;  // the place picture's cell at the hover checkpoint
@@ -94,6 +88,7 @@ struct Playthrough {
 
 Playthrough play(const std::string& folder, bool countRows) {
   Playthrough p;
+  const E2EtextLog drawn;
   E2Eoptions o;
   o.gameFolder = folder;
   o.input = readText(InputPath);
@@ -111,8 +106,7 @@ Playthrough play(const std::string& folder, bool countRows) {
   int64_t tarouAt = -1;
   o.everyFrame = [&](int64_t frame) {
     if (tarouAt < 0)
-      for (const auto& [cell, text] : p.texts)
-        if (cell == 405 && text.find("タロウ") != std::string::npos) tarouAt = frame;
+      if (drawn.drew(405, 405, "タロウ")) tarouAt = frame;
     if (tarouAt >= 0 && frame == tarouAt + 60) {
       const E2Eimage& image = HOSTvideo().lastImage();
       p.plateInk = 0;
@@ -123,11 +117,8 @@ Playthrough play(const std::string& folder, bool countRows) {
         }
     }
   };
-  drawnTexts = &p.texts;
-  TextDrawHook = recordText;
   p.result = E2Erun(o);
-  TextDrawHook = nullptr;
-  drawnTexts = nullptr;
+  p.texts = drawn.texts;
   for (int i = 0; i + 1 < SelectionWordCount; i += 2)
     if (SelectionTable[i] == 405) p.choiceBits = SelectionTable[i + 1];
   return p;
@@ -181,10 +172,7 @@ TEST(Playthrough, TheWholeGameFromTheOpeningToTheQuit) {
   EXPECT_LT(r.frames, 6000);
 
   // Page 1's plate: タロウ drawn into the plate's window, with ink.
-  const bool plateTarou = std::any_of(p.texts.begin(), p.texts.end(), [](const auto& t) {
-    return t.first == 405 && t.second.find("タロウ") != std::string::npos;
-  });
-  EXPECT_TRUE(plateTarou);
+  EXPECT_TRUE(E2Edrew(p.texts, 405, 405, "タロウ"));
   EXPECT_GT(p.plateInk, 40);
 
   // The bars: 友好 ranks first, so ending A; the first choice was taken.
