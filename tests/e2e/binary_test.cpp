@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_golden.h"
 #include "support/engine_fixture.h"
 #include "support/movie_fixture.h"
 #include "support/picture_writer.h"
@@ -19,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path Golden = fs::path(QARN_SOURCE_DIR) / "tests/e2e/golden/00_title_idle.png";
 
 // A copy of the sample; while the sample lacks the story or the opening
 // movie, a story that only sets up and waits, and a silent 3-second movie.
@@ -60,19 +60,15 @@ TEST(BinaryE2e, NineHundredIdleFramesEndOnTheSettledTitleAndRepeatExactly) {
   EXPECT_EQ(first.screenshot, second.screenshot) << "the two screenshots differ";
   EXPECT_EQ(first.registers, second.registers) << "the two register dumps differ";
 
-  if (std::getenv("QARN_UPDATE_GOLDENS")) std::ofstream(Golden, std::ios::binary) << first.screenshot;
-  int w = 0, h = 0, gw = 0, gh = 0;
+  int w = 0, h = 0;
   TempDir tmp;
   const fs::path got = tmp.path() / "got.png";
   std::ofstream(got, std::ios::binary) << first.screenshot;
-  const std::vector<uint32_t> shot = PNGTreadFile(got.string(), &w, &h), want = PNGTreadFile(Golden.string(), &gw, &gh);
+  const std::vector<uint32_t> shot = PNGTreadFile(got.string(), &w, &h);
   ASSERT_EQ(w, 800);
   ASSERT_EQ(h, 600);
-  ASSERT_EQ(gw, 800) << Golden;
-  ASSERT_EQ(gh, 600);
-  size_t differ = 0;
-  for (size_t i = 0; i < shot.size(); ++i) differ += shot[i] != want[i];
-  EXPECT_EQ(differ, 0u) << "pixels that differ from " << Golden;
+  // The version line and the menu's labels are text.
+  E2EcheckGolden("00_title_idle", shot, {{8, 494, 140, 28}, {300, 336, 200, 172}});
 }
 
 }  // namespace

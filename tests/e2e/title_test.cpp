@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_golden.h"
 #include "app/entry.h"
 #include "app/window.h"
 #include "game/adventure/config.h"
@@ -246,21 +247,9 @@ TEST(TitleE2e, TheOpeningPlaysToItsEndOrAKeyOrAClickSkipsIt) {
 
 // ---- the title's night sky ----
 
-// The presented picture against a golden image of tests/e2e/golden
-// (rewritten when QARN_UPDATE_GOLDENS is set): the number of pixels that differ.
-size_t differsFromGolden(const std::vector<uint32_t>& got, const std::string& name) {
-  const fs::path golden = fs::path(QARN_SOURCE_DIR) / "tests/e2e/golden" / name;
-  if (std::getenv("QARN_UPDATE_GOLDENS")) {
-    const std::vector<uint8_t> png = PNGTfromPixels(800, 600, got);
-    std::ofstream(golden, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
-  int w = 0, h = 0;
-  const std::vector<uint32_t> want = PNGTreadFile(golden.string(), &w, &h);
-  if (w != 800 || h != 600 || want.size() != got.size()) return got.size();
-  size_t n = 0;
-  for (size_t i = 0; i < got.size(); ++i) n += (got[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF);
-  return n;
-}
+// The title's text, left out of its goldens when the installed font is not
+// theirs: the version line and the menu's labels.
+const std::vector<E2Ebox> TitleText = {{8, 494, 140, 28}, {300, 336, 200, 172}};
 
 TEST(TitleE2e, TheNightSkySettlesAndSnowAndHillLineMove) {
   // Frames 240 and 248 of the title with the pointer on はじめから: both
@@ -276,8 +265,8 @@ TEST(TitleE2e, TheNightSkySettlesAndSnowAndHillLineMove) {
   ASSERT_TRUE(run.result.started) << run.result.logText();
   ASSERT_EQ(at240.size(), 800u * 600u);
   ASSERT_EQ(at248.size(), 800u * 600u);
-  EXPECT_EQ(differsFromGolden(at240, "title_240.png"), 0u);
-  EXPECT_EQ(differsFromGolden(at248, "title_248.png"), 0u);
+  E2EcheckGolden("title_240", at240, TitleText);
+  E2EcheckGolden("title_248", at248, TitleText);
   auto rgb = [](const std::vector<uint32_t>& p, int x, int y) { return p[static_cast<size_t>(y) * 800 + x] & 0xFFFFFF; };
   const uint32_t sky = rgb(at240, 5, 5), ground = rgb(at248, 600, 595);
   EXPECT_LT(sky >> 16, 0x20u);
