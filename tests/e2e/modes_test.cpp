@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include "platform/host/input_msgs.h"
-#include "script/vm/cells.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +21,7 @@
 
 #include "e2e/e2e_game.h"
 #include "e2e/e2e_golden.h"
+#include "e2e/e2e_week.h"
 #include "platform/host/host.h"
 #include "platform/host/video.h"
 #include "script/vm/page_words.h"
@@ -214,43 +213,6 @@ TEST(ModesE2e, AutoEndsEachVoicedPageOnceItsVoiceHasPlayed) {
   }
 }
 
-// The week's screen, clicked through as a player would: on each day's map
-// the pointer goes onto the first pin and clicks it once its place picture
-// has grown; at the activity menu it clicks 勉強. Events go in for the next
-// frame.
-struct WeekPlayer {
-  int32_t waitSeen = 0;
-  int since = 0;
-  int days = 0;
-  void operator()(int64_t f) {
-    if (E2EmainModule() != "week") return;
-    const int32_t wait = RegisterFile[1014];
-    since = wait == waitSeen ? since + 1 : 0;
-    waitSeen = wait;
-    auto at = [&](int x, int y, bool click) {
-      TESTevents().script(f + 1, HOSTmouseMoveMsg(x, y));
-      if (click) {
-        TESTevents().script(f + 1, HOSTmouseButtonMsg(1, true, x, y));
-        TESTevents().script(f + 2, HOSTmouseButtonMsg(1, false, x, y));
-      }
-    };
-    if (wait == 1) {
-      const CellRecord* pin = nullptr;
-      for (int n = 0; n < 16 && !pin; ++n)
-        if (const CellRecord* c = CELLget(520 + n); c && c->shown) pin = c;
-      if (!pin) return;
-      if (since == 0) ++days;
-      if (since == 1) at(pin->x + 24, pin->y + 24, false);
-      if (since == 16) at(pin->x + 24, pin->y + 24, true);
-    }
-    if (wait == 2) {
-      if (since == 1) at(700, 484, false);  // 勉強
-      if (since == 4) at(700, 484, true);
-      if (since == 6) at(790, 590, false);  // the pointer at rest
-    }
-  }
-};
-
 // Pixels of an option's text in the read colour (a blue; the unread text is
 // a dark brown, the plates pale yellow and white).
 int readColoured(const E2Eimage& image, int option) {
@@ -285,7 +247,7 @@ TEST(ModesE2e, ASecondPlayThroughSkipsToTheChoiceAndTheOtherOptionLeadsToEndingB
   // shows the option taken before in the read colour, and takes the other
   // one through the week to ending B.
   choice.clear();
-  WeekPlayer week;
+  E2EweekPlayer week;
   bool ending = false;
   const Play second = play(game.str(), script("newgame") + script("secondplay"), 2700, keep, [&](int64_t f) {
     week(f);

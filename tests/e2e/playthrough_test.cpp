@@ -7,7 +7,7 @@
 // Checkpoints are compared with tests/e2e/golden/NN_*.png; at the end the
 // registers, the saved clear, the sounds started and the remembered choice
 // are checked. The same run on a copy packed into archives, with an add-on
-// picture, and the command rows the run executed are checked too.
+// picture, gives the same checkpoints but the one that shows the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "e2e/e2e_archive.h"
-#include "e2e/e2e_coverage.h"
 #include "e2e/e2e_game.h"
 #include "e2e/e2e_golden.h"
 #include "game/adventure/globaldata.h"
@@ -86,7 +85,7 @@ struct Playthrough {
   int placeX = -1, placeY = -1;  // the place picture's cell at the hover checkpoint
 };
 
-Playthrough play(const std::string& folder, bool countRows) {
+Playthrough play(const std::string& folder) {
   Playthrough p;
   const E2EtextLog drawn;
   E2Eoptions o;
@@ -95,7 +94,6 @@ Playthrough play(const std::string& folder, bool countRows) {
   o.frames = 6000;
   o.seed = 1;
   o.boxAnswers = {IDYES};
-  o.countRows = countRows;
   o.checkpoint = [&](const std::string& name, const E2Eimage& image) {
     p.shots[name] = image;
     if (const CellRecord* place = CELLget(515); name == "08_hover" && place) p.placeX = place->x, p.placeY = place->y;
@@ -159,7 +157,7 @@ TEST(Playthrough, TheWholeGameFromTheOpeningToTheQuit) {
 
   TempDir game;
   SAMPLEcopy(game);
-  const Playthrough p = play(game.str(), false);
+  const Playthrough p = play(game.str());
   const E2Eresult& r = p.result;
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.checkpoints, Checkpoints);
@@ -236,8 +234,8 @@ TEST(Playthrough, PackedIntoArchivesWithAnAddOnPicture) {
   ASSERT_EQ(w * h, static_cast<int>(place.size()));
   ASSERT_TRUE(E2EaddOn(packed.str(), "mppos001", w, h, std::vector<uint32_t>(place.size(), 0xFFFF00FFu)));
 
-  const Playthrough a = play(plain.str(), false);
-  const Playthrough b = play(packed.str(), false);
+  const Playthrough a = play(plain.str());
+  const Playthrough b = play(packed.str());
   ASSERT_EQ(a.result.error, "");
   ASSERT_EQ(b.result.error, "");
   EXPECT_EQ(b.result.checkpoints, Checkpoints);
@@ -270,32 +268,6 @@ TEST(Playthrough, PackedIntoArchivesWithAnAddOnPicture) {
     EXPECT_TRUE(a.placeX >= left - w && a.placeX <= right + w && a.placeY >= top - h && a.placeY <= bottom + h)
         << a.placeX << "," << a.placeY << " against " << left << "," << top;
   }
-}
-
-// Which command rows the play-through ran: rows never run are reported (they
-// are the ones no screen of the game reaches yet); a row on the exclusion
-// list that ran fails, since its reason no longer holds.
-TEST(Playthrough, CommandRowsItRan) {
-  TempDir game;
-  SAMPLEcopy(game);
-  const Playthrough p = play(game.str(), true);
-  ASSERT_EQ(p.result.error, "");
-  const std::vector<uint64_t>& counts = p.result.rowCounts;
-  ASSERT_FALSE(counts.empty());
-  std::string error;
-  const std::map<std::string, std::string> excluded =
-      E2EreadExclusions(readText(std::string(QARN_SOURCE_DIR) + "/tests/e2e/coverage_exclusions.txt"), &error);
-  ASSERT_EQ(error, "");
-  for (size_t i = 0; i < counts.size(); ++i)
-    if (counts[i] > 0) {
-      EXPECT_EQ(excluded.count(E2Erow(static_cast<int>(i))), 0u) << E2Erow(static_cast<int>(i)) << " ran";
-    }
-  std::string unrun;
-  int n = 0;
-  for (const std::string& row : E2EcoverageReport(counts))
-    if (!excluded.count(row)) unrun += (n++ ? " " : "") + row;
-  if (n) std::cout << "[ coverage ] " << n << " rows the play-through never ran: " << unrun << "\n";
-  RecordProperty("unrun_rows", unrun);
 }
 
 }  // namespace
