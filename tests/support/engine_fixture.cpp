@@ -52,6 +52,7 @@ void TESTresetEngine() {
   DisplaySwitching = DisplayResetting = 0;
   WheelAccum = 0;
   ImeEventFlag = 0;
+  ImeSettings = {-1, -1, -1, 32};  // no wish for the input method's switches, as at process start
   RequestedFrames = 0;
   FramePacing = {};
   FrameStats = {};
