@@ -8,7 +8,8 @@
 // played; a second play-through skips the read pages to the choice, which
 // shows the option taken before in the read colour, and the other option
 // leads through the week (clicked by the test) to ending B; the
-// configuration's README button opens README.txt of the game folder.
+// configuration's README button opens README.txt of the game folder; a
+// name field left empty gives ユウ.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -171,6 +172,22 @@ TEST(ModesE2e, TheConfigurationsReadmeButtonOpensTheGameFoldersReadme) {
   ASSERT_EQ(readme.argv.size(), 2u);
   EXPECT_EQ(readme.argv[1], fs::canonical(game.path() / "README.txt").string());
   EXPECT_TRUE(run.result.boxes.empty());
+}
+
+// The name field emptied and taken: the story names the player ユウ, the
+// preset, on page 1's plate; the town's music starts once, as the name is
+// taken, and the story's own start of it does not start it again.
+TEST(ModesE2e, ANameFieldLeftEmptyGivesThePresetYuu) {
+  TempDir game;
+  SAMPLEcopy(game);
+  E2EtextLog texts;
+  const Play run = play(game.str(), script("emptyname"), 230);
+  EXPECT_EQ(run.endModule, "story");
+  EXPECT_TRUE(texts.drew(405, 405, "ユウ"));
+  std::vector<int64_t> town;
+  for (const SoundStart& s : run.result.sounds)
+    if (s.source.find("bgm_town") != std::string::npos) town.push_back(s.frame);
+  EXPECT_EQ(town, std::vector<int64_t>{200});
 }
 
 // Frames a voice file lasts (60 a second), from its samples and rate.
