@@ -1,8 +1,8 @@
 // Every command row the sample game can run, run by its end-to-end runs:
 // the play-through and the frame scripts of the modes (continue and a
-// damaged save, the log, the rewind, auto, the configuration's README, the
-// name left empty, the second play-through to ending B), each over its own
-// copy of the game, counted in this one process. A row may
+// damaged save, the log, the rewind, auto, the configuration's sliders and
+// README, the name left empty, the second play-through to ending B), each
+// over its own copy of the game, counted in this one process. A row may
 // stay unrun only with its reason in tests/e2e/coverage_exclusions.txt; a
 // listed row that runs fails too.
 #include <gtest/gtest.h>
