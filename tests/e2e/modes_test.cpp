@@ -8,7 +8,8 @@
 // played; a second play-through skips the read pages to the choice, which
 // shows the option taken before in the read colour, and the other option
 // leads through the week (clicked by the test) to ending B; the
-// configuration's README button opens README.txt of the game folder.
+// configuration's sliders sound their class and its README button opens
+// README.txt of the game folder; a name field left empty gives ユウ.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "e2e/e2e_week.h"
 #include "platform/host/host.h"
 #include "platform/host/video.h"
+#include "platform/sound/sound_class.h"
 #include "script/vm/page_words.h"
 #include "shared/registers.h"
 #include "support/engine_fixture.h"
@@ -160,17 +162,53 @@ TEST(ModesE2e, TheWheelOnPage4GoesBackToPage3AndThenToPage2AsFirstShown) {
   EXPECT_TRUE(run.result.boxes.empty());
 }
 
+// Before README, the script steps the music down, the effects up and the
+// voice down: each step of 5 is kept, the effects slider sounds an effect
+// and the voice slider ハルカ's line, each heard alone (the other classes at
+// 0) until the line fades as the pointer leaves its slider.
 TEST(ModesE2e, TheConfigurationsReadmeButtonOpensTheGameFoldersReadme) {
   TempDir game;
   SAMPLEcopy(game);
-  const Play run = play(game.str(), script("readme"), 230);
+  // Frame: whether the voice, effects and music classes sound then.
+  const std::map<int64_t, std::vector<bool>> heard = {
+      {178, {false, true, false}}, {186, {true, false, false}}, {205, {true, true, true}}};
+  std::map<int64_t, std::vector<bool>> seen;
+  const Play run = play(game.str(), script("readme"), 230, {}, [&](int64_t f) {
+    if (heard.count(f))
+      for (const auto& v : SoundClassTable.volumes) seen[f].push_back(v[0] > 0 && v[1] > 0);
+  });
+  EXPECT_EQ(seen, heard);
   EXPECT_EQ(run.endModule, "config") << "the configuration screen stays open";
+  EXPECT_EQ(run.result.reg(650), 75);
+  EXPECT_EQ(run.result.reg(651), 85);
+  EXPECT_EQ(run.result.reg(652), 75);
+  std::vector<std::pair<int, std::string>> tests;
+  for (const SoundStart& s : run.result.sounds)
+    if (s.source.find("SE003") != std::string::npos || s.source.find("01_00001") != std::string::npos)
+      tests.emplace_back(s.channel, s.source);
+  EXPECT_EQ(tests, (std::vector<std::pair<int, std::string>>{{21, "Sound\\SE003.WAV"}, {21, "Sound\\01_00001.ogg"}}));
   ASSERT_EQ(run.result.launches.size(), 1u) << run.result.logText();
   const LaunchRequest& readme = run.result.launches[0];
   EXPECT_EQ(readme.routine, "SHELLopen");
   ASSERT_EQ(readme.argv.size(), 2u);
   EXPECT_EQ(readme.argv[1], fs::canonical(game.path() / "README.txt").string());
   EXPECT_TRUE(run.result.boxes.empty());
+}
+
+// The name field emptied and taken: the story names the player ユウ, the
+// preset, on page 1's plate; the town's music starts once, as the name is
+// taken, and the story's own start of it does not start it again.
+TEST(ModesE2e, ANameFieldLeftEmptyGivesThePresetYuu) {
+  TempDir game;
+  SAMPLEcopy(game);
+  E2EtextLog texts;
+  const Play run = play(game.str(), script("emptyname"), 230);
+  EXPECT_EQ(run.endModule, "story");
+  EXPECT_TRUE(texts.drew(405, 405, "ユウ"));
+  std::vector<int64_t> town;
+  for (const SoundStart& s : run.result.sounds)
+    if (s.source.find("bgm_town") != std::string::npos) town.push_back(s.frame);
+  EXPECT_EQ(town, std::vector<int64_t>{200});
 }
 
 // Frames a voice file lasts (60 a second), from its samples and rate.
