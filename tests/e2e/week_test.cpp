@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/e2e_game.h"
 #include "e2e/e2e_golden.h"
 #include "app/entry.h"
 #include "app/window.h"
@@ -82,6 +83,7 @@ struct WeekRun {
   int placeX = -1, placeY = -1;
   int fullScreen = 0;                        // the screen mode after Alt+Enter
   int endCell = -1;                          // whether cell 701 is still there once the ending is set
+  std::vector<std::pair<int, std::string>> texts;  // every text drawn (UTF-8)
 };
 
 // Plays the week: on each day's map the pointer goes to the middle of the
@@ -92,6 +94,7 @@ WeekRun playWeek(int activity, int frames, int32_t choice = 0, int altEnterAt = 
   SAMPLEcopy(game);
   const auto places = hitMapPlaces();
   WeekRun out;
+  E2EtextLog drawn;
   ScriptRunOptions o;
   o.gameFolder = game.str();
   o.main = "weekstart.zjs";
@@ -149,6 +152,7 @@ WeekRun playWeek(int activity, int frames, int32_t choice = 0, int altEnterAt = 
                           {"ending.zjs", ":ending\nWait 1\nJump \"ending\"\n"}},
                          o);
   HOSTsettings().seed.reset();
+  out.texts = drawn.texts;
   return out;
 }
 
@@ -240,6 +244,11 @@ TEST(Week, DayOneHoverStarsAndTheEquinoxLookRight) {
   EXPECT_EQ(run.placeZoom.back(), 1.0f);
   EXPECT_EQ(run.placeX, 110);
   EXPECT_EQ(run.placeY, 154);
+  // The panel names the place of the pin under the pointer, with its way
+  // and distance from ハルカの家 (688, 328) at 2 m a pixel: the school on
+  // school days, the house on the birthday, the shrine on the days off.
+  for (const char* part : {"学校", "ハルカの家から西へ約1310m", "ハルカの家", "神社", "ハルカの家から北西へ約520m"})
+    EXPECT_TRUE(E2Edrew(run.texts, 0, 0, part)) << part;
   expectGolden(run.shots[0], {0, 0, 800, 600}, "week_day1.png");
   expectGolden(run.shots[1], {0, 0, 800, 600}, "week_hover.png");
   expectGolden(run.shots[2], {0, 456, 800, 144}, "week_stars.png");
