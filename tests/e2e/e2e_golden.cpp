@@ -75,7 +75,14 @@ void E2EcheckGolden(const std::string& name, const E2Eimage& pixels, const std::
   ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * static_cast<size_t>(height))
       << name << ": no picture of " << width << " x " << height;
   if (E2EupdatingGoldens()) {
-    ASSERT_TRUE(HOSTwritePng(path, pixels.data(), width, height)) << "cannot write " << path;
+    // An unchanged picture keeps its file, so the update lists only real changes.
+    int ow = 0, oh = 0;
+    const std::vector<uint32_t> old = PNGTreadFile(path, &ow, &oh);
+    bool same = ow == width && oh == height && old.size() == pixels.size();
+    for (size_t i = 0; same && i < pixels.size(); ++i) same = (old[i] & 0xFFFFFF) == (pixels[i] & 0xFFFFFF);
+    if (!same) {
+      ASSERT_TRUE(HOSTwritePng(path, pixels.data(), width, height)) << "cannot write " << path;
+    }
     const std::string hash = E2Esha256(E2EfontFile());
     ASSERT_FALSE(hash.empty()) << "IPAGothic is not installed";
     std::ofstream(E2EgoldenFolder() + "/FONT.sha256", std::ios::binary) << hash << "\n";
