@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 // Registers of the ending, and the stand-ins' own.
 constexpr int Emitter = 1154, AtTitle = 1249, ClearSeen = 1248, ReadBack = 1247;
 constexpr int FadeCell = 1493, Haruka = 810, WalkKey = 8802;  // the stand fade's captured screen
-constexpr int CreditCell = 830, FirstPetalCell = 840, PetalCellEnd = 900;
+constexpr int Evening = 800, CreditCell = 830, FirstPetalCell = 840, PetalCellEnd = 900;
 constexpr int PhotoFrame = 140;  // sepia and blurred, before she appears
 constexpr int ScZ = 29;  // the Z key: button 4, which moves a page on
 
@@ -65,6 +65,7 @@ struct EndingRun {
   std::set<std::string> texts;  // what the main task typed
   bool emitterLive = false;     // seen while the scene ran
   int petalsSeen = 0;           // most petal cells at once
+  bool petalShownInFade = false;  // a petal drawn while the evening still fades in from black
   int32_t lowestCreditY = 1 << 30;
   int liveChipsAtEnd = -1, petalCellsAtEnd = -1;
   bool standRunningAtEnd = true, fadeCellAtEnd = true;
@@ -104,6 +105,9 @@ EndingRun play(const TempDir& game, int frames, bool patient) {
     int petals = 0;
     for (int c = FirstPetalCell; c < PetalCellEnd; ++c) petals += CellTable[c] != nullptr;
     run.petalsSeen = std::max(run.petalsSeen, petals);
+    if (const CellRecord* sky = CellTable[Evening]; sky && sky->tone < 255 && sky->toneColour == 0)
+      for (int c = FirstPetalCell; c < PetalCellEnd; ++c)
+        if (const CellRecord* p = CellTable[c]; p && p->shown) run.petalShownInFade = true;
     if (const CellRecord* c = CellTable[CreditCell]) run.lowestCreditY = std::min(run.lowestCreditY, c->y);
     run.liveChipsAtEnd = ChipTable.liveCount;
     run.petalCellsAtEnd = petals;
@@ -185,6 +189,7 @@ TEST(EndingTest, EachEndingReachesItsTextTheCreditsAndTheTitleWithTheClearSaved)
     // The petals fell while it ran; leaving freed the emitter and its cells.
     EXPECT_TRUE(run.emitterLive);
     EXPECT_GT(run.petalsSeen, 5);
+    EXPECT_FALSE(run.petalShownInFade) << "the petals add their light: they wait until the evening is up";
     EXPECT_EQ(run.liveChipsAtEnd, 0);
     EXPECT_EQ(run.petalCellsAtEnd, 0);
     EXPECT_EQ(run.result.reg(Emitter), 0);
