@@ -145,6 +145,7 @@ struct Act {
   std::vector<int> tap;
   int hold = 0;  // 0 none; held while returned
   int clickX = -1, clickY = -1;
+  int button = 1;              // the clicked mouse buttons: 1 left, 2 right
   int moveX = -1, moveY = -1;  // the pointer, without a click
 };
 
@@ -199,7 +200,7 @@ StoryRun runStory(const TempDir& game, int frames, const std::function<Act(const
     if (a.moveX >= 0) INPsetCursorPos(a.moveX, a.moveY);
     if (a.clickX >= 0) {
       INPsetCursorPos(a.clickX, a.clickY);
-      InputLive.mouseDown = 1;
+      InputLive.mouseDown = static_cast<uint8_t>(a.button);
       mouseUp = true;
     }
     InputLive.focused = true;
@@ -439,6 +440,59 @@ TEST(StoryTest, APageRestartedByALoadLooksAsItFirstDid) {
   ASSERT_FALSE(again.empty());
   EXPECT_EQ(E2EdifferingPixels(first, again), 0u);
   expectGolden(again, "story_page3.png");
+}
+
+// The right button hides the window with its frame, plate, face, text and
+// buttons, ハルカ and the scene staying; while it is hidden Return does not
+// end the page. The left button on the page, the right one on the choice
+// (where the options hide too), show it again, and each then goes on:
+// what is shown three frames after each step.
+TEST(StoryTest, TheRightButtonHidesTheWindowAndEitherButtonShowsItAgain) {
+  TempDir game;
+  prepare(game);
+  struct Step {
+    int page, since;
+    int button;  // the mouse button clicked (1 left, 2 right), or 0: a tap of Return
+  };
+  const std::vector<Step> steps = {{402, kTyped, 2},      {402, kTyped + 10, 0}, {402, kTyped + 20, 1},
+                                   {402, kTyped + 30, 0}, {405, kTyped, 0},      {405, kTyped + 30, 2},
+                                   {405, kTyped + 40, 2}};
+  const std::vector<int> window = {403, 404, 405, 406, 407, 408, 413};
+  std::vector<std::string> seen;  // per step: page and what was shown, three frames later
+  const Step* pending = nullptr;
+  int wait = 0;
+  const auto shown = [](int cell) {
+    const CellRecord* c = CellTable[cell];
+    return c && c->shown;
+  };
+  const StoryRun run = runStory(game, 1000, [&](const Frame& fr) {
+    Act a;
+    if (pending && --wait == 0) {
+      std::string s = std::to_string(fr.page) + (shown(StandCell) && shown(400) ? " scene" : " no scene");
+      for (const int c : window) s += shown(c) ? " " + std::to_string(c) : "";
+      if (pending->page == 405)
+        for (const int c : {422, 423}) s += shown(c) ? " " + std::to_string(c) : "";
+      seen.push_back(s);
+      pending = nullptr;
+    }
+    if (RegisterFile[899] > 0) return a;
+    if ((fr.page == 400 || fr.page == 401 || fr.page == 403 || fr.page == 404) && fr.since == kTyped) a.tap = {Return};
+    for (const Step& st : steps)
+      if (fr.page == st.page && fr.since == st.since) {
+        if (st.button == 0) a.tap = {Return};
+        else a.clickX = AwayX, a.clickY = AwayY, a.button = st.button;
+        pending = &st;
+        wait = 3;
+      }
+    if (fr.page == 405 && fr.since == 2 * kTyped) a.clickX = 140, a.clickY = 330;
+    return a;
+  });
+  ASSERT_TRUE(run.result.started) << run.result.logText();
+  const std::string all = " 403 404 405 406 407 408 413";
+  EXPECT_EQ(seen, (std::vector<std::string>{"402 scene", "402 scene", "402 scene" + all, "403 scene" + all,
+                                            "405 scene" + all + " 422 423", "405 scene", "405 scene" + all + " 422 423"}));
+  EXPECT_EQ(run.result.reg(899), 1) << "the choice was taken and the week began";
+  EXPECT_EQ(run.result.reg(620), 1);
 }
 
 // The Menu button on page 2 opens the quick menu (a stand-in that asks for
