@@ -1,7 +1,7 @@
 // Every command row the sample game can run, run by its end-to-end runs:
 // the play-through and the frame scripts of the modes (continue and a
 // damaged save, the log, the rewind, auto, the configuration's README, the
-// second play-through to ending B), each over its own copy of the game,
+// second play-through to ending B, the save and load screens), each over its own copy of the game,
 // counted in this one process. A row may stay unrun only with its reason in
 // tests/e2e/coverage_exclusions.txt; a listed row that runs fails too.
 #include <gtest/gtest.h>
@@ -42,6 +42,7 @@ const std::vector<std::vector<Step>> Runs = {
     {{{"modes_newgame", "modes_quicksave"}, 600}, {{"modes_continue"}, 230}, {{"modes_continue"}, 300, true}},
     {{{"modes_newgame", "modes_log"}, 691}},
     {{{"modes_newgame", "modes_rewind"}, 840}},
+    {{{"modes_newgame", "modes_saveload"}, 660}},
     {{{"modes_newgame", "modes_auto"}, 1700}},
     {{{"modes_readme"}, 230}},
     {{{"modes_newgame", "modes_firstchoice"}, 830}, {{"modes_newgame", "modes_secondplay"}, 2700, false, true}},

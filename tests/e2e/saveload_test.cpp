@@ -310,6 +310,8 @@ void expectGolden(const std::vector<uint32_t>& image, const std::string& name) {
 // A save into slot 1 on page 9002 through the save screen, a read on to
 // page 9003, and a load of slot 1 through the load screen: page 9002 comes
 // back as it was first shown, and the slot showed a thumbnail and a time.
+// A setting changed after the save (@650, as the configuration keeps it)
+// stays as it is over the load.
 TEST(SaveLoadTest, ASaveLoadsBackToThePagesPixels) {
   TempDir game;
   copyGame(game);
@@ -319,7 +321,10 @@ TEST(SaveLoadTest, ASaveLoadsBackToThePagesPixels) {
     since = p == last ? since + 1 : 0;
     if (p != last && p == 9002) ++visits;
     last = p;
-    if (p == 9001 && since == kShown) return Return;
+    if (p == 9001 && since == kShown) {
+      RegisterFile[650] = 33;  // in page 9002's snapshot
+      return Return;
+    }
     if (p == 9002 && visits == 1) {
       if (since == kShown) first = shown();
       if (since == kShown + 1) RegisterFile[989] = 1;   // the save screen
@@ -333,7 +338,10 @@ TEST(SaveLoadTest, ASaveLoadsBackToThePagesPixels) {
       if (since == kShown + 60) return Return;
     }
     if (p == 9003 && visits == 1) {
-      if (since == kShown) RegisterFile[989] = 2;       // the load screen
+      if (since == kShown) {
+        RegisterFile[650] = 44;                         // changed since
+        RegisterFile[989] = 2;                          // the load screen
+      }
       if (since == kShown + 20) return Return;
     }
     if (p == 9002 && visits == 2 && since == kShown) again = shown();
@@ -358,6 +366,7 @@ TEST(SaveLoadTest, ASaveLoadsBackToThePagesPixels) {
   ASSERT_EQ(visits, 2) << r.logText();
   ASSERT_FALSE(again.empty());
   EXPECT_EQ(E2EdifferingPixels(first, again), 0u);
+  EXPECT_EQ(r.reg(650), 44) << "the setting as it was before the load";
   EXPECT_TRUE(r.boxes.empty());
 }
 
