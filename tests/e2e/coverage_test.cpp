@@ -42,7 +42,7 @@ const std::vector<std::vector<Step>> Runs = {
     {{{"modes_newgame", "modes_quicksave"}, 600}, {{"modes_continue"}, 230}, {{"modes_continue"}, 300, true}},
     {{{"modes_newgame", "modes_log"}, 691}},
     {{{"modes_newgame", "modes_rewind"}, 840}},
-    {{{"modes_newgame", "modes_saveload"}, 660}},
+    {{{"modes_newgame", "modes_saveload"}, 1080}},
     {{{"modes_newgame", "modes_auto"}, 1700}},
     {{{"modes_readme"}, 230}},
     {{{"modes_newgame", "modes_firstchoice"}, 830}, {{"modes_newgame", "modes_secondplay"}, 2700, false, true}},

@@ -170,8 +170,9 @@ TEST(ModesE2e, TheWheelOnPage4GoesBackToPage3AndThenToPage2AsFirstShown) {
 // the newer save, as the last screen opened shows them from the files;
 // loaded from slot 4 by a click, page 2 begins again as it was first shown;
 // loaded once more from the Load button, where Down passes the empty slot 1
-// by onto slot 2.
-TEST(ModesE2e, PagesSavedOnTheSaveScreenShowInTheirSlotsAndLoadBackAsFirstShown) {
+// by onto slot 2. Later the save screen opened over the choice saves the
+// choice page with Return, and the option under the pointer is not taken.
+TEST(ModesE2e, TheSaveScreensSlotsShowTheirSavesWhichLoadBackAsFirstShownAndTheChoiceUnderThemWaits) {
   TempDir game;
   SAMPLEcopy(game);
   const E2EtextLog drawn;
@@ -181,15 +182,16 @@ TEST(ModesE2e, PagesSavedOnTheSaveScreenShowInTheirSlotsAndLoadBackAsFirstShown)
   std::vector<int64_t> loads;  // the frames the loaded page begins in
   int64_t firstStart = -1;
   E2Eimage first, loaded;
-  const Play run = play(game.str(), script("newgame") + script("saveload"), 660, {}, [&](int64_t f) {
+  const Play run = play(game.str(), script("newgame") + script("saveload"), 1080, {}, [&](int64_t f) {
     if (firstStart < 0 && page() == Page2) firstStart = f;
     if (f == firstStart + Typed) first = HOSTvideo().lastImage();
     if (!loads.empty() && f == loads[0] + Typed) loaded = HOSTvideo().lastImage();
     if (ForcedJumpMask & 0x1000000) loads.push_back(f + 1);
   });
-  for (const char* slot : {"01", "03", "05", "06"}) EXPECT_FALSE(fs::exists(game.path() / "Save" / ("QARN_s" + std::string(slot) + ".dat"))) << slot;
-  // The lines of slots 2 and 4 the last time they were drawn: after its
-  // number, date and time, the caption, the name, and NEW on the newer.
+  for (const char* slot : {"01", "05", "06"}) EXPECT_FALSE(fs::exists(game.path() / "Save" / ("QARN_s" + std::string(slot) + ".dat"))) << slot;
+  // The lines of slots 2-4 the last time they were drawn (each read from
+  // its file): after its number, date and time, the caption, the name, and
+  // NEW on the newest save only; the next slot's number follows.
   const auto& texts = drawn.texts;
   const auto linesOf = [&](const std::string& slot) {
     std::vector<std::string> lines;
@@ -201,9 +203,12 @@ TEST(ModesE2e, PagesSavedOnTheSaveScreenShowInTheirSlotsAndLoadBackAsFirstShown)
     return lines;
   };
   EXPECT_EQ(linesOf("No.2"), (std::vector<std::string>{"序章2 春見駅・案内係", "タロウ", "No.3"}));
-  EXPECT_EQ(linesOf("No.4"), (std::vector<std::string>{"序章2 春見駅・案内係", "タロウ", "NEW"}));
+  EXPECT_EQ(linesOf("No.4"), (std::vector<std::string>{"序章2 春見駅・案内係", "タロウ", "No.3"}));
+  EXPECT_EQ(linesOf("No.3"), (std::vector<std::string>{"序章5 明日の約束", "タロウ", "NEW"}));
   ASSERT_EQ(loads.size(), 2u) << run.result.logText();
-  EXPECT_EQ(page(), Page2);
+  EXPECT_EQ(page(), Choice);
+  EXPECT_EQ(run.endModule, "story");
+  EXPECT_EQ(run.result.reg(754), -1) << "the choice waits for its own input";
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(loaded.empty());
   EXPECT_EQ(E2EdifferingPixels(first, loaded), 0u);
