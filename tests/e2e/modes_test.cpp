@@ -11,7 +11,8 @@
 // configuration's README button opens README.txt of the game folder; page 2
 // saved through the save screen shows in its slots with its caption and
 // the player's name, NEW on the newest, and its load (a click, then the
-// keys past an empty slot) brings it back as first shown.
+// keys past an empty slot) brings it back as first shown, while the save
+// screen over the choice takes none of the choice's input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
