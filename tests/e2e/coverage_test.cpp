@@ -1,10 +1,10 @@
 // Every command row the sample game can run, run by its end-to-end runs:
 // the play-through and the frame scripts of the modes (continue and a
-// damaged save, the log, the rewind, auto, the configuration's sliders and
-// README, the name left empty, the second play-through to ending B), each
-// over its own copy of the game, counted in this one process. A row may
-// stay unrun only with its reason in tests/e2e/coverage_exclusions.txt; a
-// listed row that runs fails too.
+// damaged save, the log, the rewind, the save and load screens, auto, the
+// configuration's sliders and README, the name left empty, the second
+// play-through to ending B), each over its own copy of the game, counted in
+// this one process. A row may stay unrun only with its reason in
+// tests/e2e/coverage_exclusions.txt; a listed row that runs fails too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,6 +43,7 @@ const std::vector<std::vector<Step>> Runs = {
     {{{"modes_newgame", "modes_quicksave"}, 600}, {{"modes_continue"}, 230}, {{"modes_continue"}, 300, true}},
     {{{"modes_newgame", "modes_log"}, 691}},
     {{{"modes_newgame", "modes_rewind"}, 840}},
+    {{{"modes_newgame", "modes_saveload"}, 1080}},
     {{{"modes_newgame", "modes_auto"}, 1700}},
     {{{"modes_readme"}, 230}},
     {{{"modes_emptyname"}, 230}},

@@ -9,9 +9,14 @@
 // shows the option taken before in the read colour, and the other option
 // leads through the week (clicked by the test) to ending B; the
 // configuration's sliders sound their class and its README button opens
-// README.txt of the game folder; a name field left empty gives ユウ.
+// README.txt of the game folder; a name field left empty gives ユウ; page 2
+// saved through the save screen shows in its slots with its caption and
+// the player's name, NEW on the newest, and its load (a click, then the
+// keys past an empty slot) brings it back as first shown, while the save
+// screen over the choice takes none of the choice's input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +31,7 @@
 #include "platform/host/host.h"
 #include "platform/host/video.h"
 #include "platform/sound/sound_class.h"
+#include "script/vm/flow.h"
 #include "script/vm/page_words.h"
 #include "shared/registers.h"
 #include "support/engine_fixture.h"
@@ -159,6 +165,56 @@ TEST(ModesE2e, TheWheelOnPage4GoesBackToPage3AndThenToPage2AsFirstShown) {
     ASSERT_FALSE(run.of(p)[1]->shown.empty()) << p;
     EXPECT_EQ(E2EdifferingPixels(run.of(p)[0]->shown, run.of(p)[1]->shown), 0u) << p;
   }
+  EXPECT_TRUE(run.result.boxes.empty());
+}
+
+// Page 2 saved into slots 2 and 4 through the Save button: each slot then
+// shows the page's caption and the name of the player, and NEW moves onto
+// the newer save, as the last screen opened shows them from the files;
+// loaded from slot 4 by a click, page 2 begins again as it was first shown;
+// loaded once more from the Load button, where Down passes the empty slot 1
+// by onto slot 2. Later the save screen opened over the choice saves the
+// choice page with Return, and the option under the pointer is not taken.
+TEST(ModesE2e, TheSaveScreensSlotsShowTheirSavesWhichLoadBackAsFirstShownAndTheChoiceUnderThemWaits) {
+  TempDir game;
+  SAMPLEcopy(game);
+  const E2EtextLog drawn;
+  // Frames into the page: her line still typing (the wait icon's turn would
+  // differ), the pointer off the buttons.
+  constexpr int64_t Typed = 20;
+  std::vector<int64_t> loads;  // the frames the loaded page begins in
+  int64_t firstStart = -1;
+  E2Eimage first, loaded;
+  const Play run = play(game.str(), script("newgame") + script("saveload"), 1080, {}, [&](int64_t f) {
+    if (firstStart < 0 && page() == Page2) firstStart = f;
+    if (f == firstStart + Typed) first = HOSTvideo().lastImage();
+    if (!loads.empty() && f == loads[0] + Typed) loaded = HOSTvideo().lastImage();
+    if (ForcedJumpMask & 0x1000000) loads.push_back(f + 1);
+  });
+  for (const char* slot : {"01", "05", "06"}) EXPECT_FALSE(fs::exists(game.path() / "Save" / ("QARN_s" + std::string(slot) + ".dat"))) << slot;
+  // The lines of slots 2-4 the last time they were drawn (each read from
+  // its file): after its number, date and time, the caption, the name, and
+  // NEW on the newest save only; the next slot's number follows.
+  const auto& texts = drawn.texts;
+  const auto linesOf = [&](const std::string& slot) {
+    std::vector<std::string> lines;
+    for (size_t i = texts.size(); i-- > 0;)
+      if (texts[i].second == slot) {
+        for (size_t k = i + 3; k < texts.size() && k < i + 6; ++k) lines.push_back(texts[k].second);
+        break;
+      }
+    return lines;
+  };
+  EXPECT_EQ(linesOf("No.2"), (std::vector<std::string>{"序章2 春見駅・案内係", "タロウ", "No.3"}));
+  EXPECT_EQ(linesOf("No.4"), (std::vector<std::string>{"序章2 春見駅・案内係", "タロウ", "No.3"}));
+  EXPECT_EQ(linesOf("No.3"), (std::vector<std::string>{"序章5 明日の約束", "タロウ", "NEW"}));
+  ASSERT_EQ(loads.size(), 2u) << run.result.logText();
+  EXPECT_EQ(page(), Choice);
+  EXPECT_EQ(run.endModule, "story");
+  EXPECT_EQ(run.result.reg(754), -1) << "the choice waits for its own input";
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(loaded.empty());
+  EXPECT_EQ(E2EdifferingPixels(first, loaded), 0u);
   EXPECT_TRUE(run.result.boxes.empty());
 }
 

@@ -4,9 +4,10 @@
 // shows its thumbnail and time, a quick save is continued from in a later
 // run, the log re-displays the pages read (a golden) and speaks a voiced
 // page again, the wheel goes back a page at a time, a page waiting in its
-// page end stays while the log is open, and a damaged quick save is
-// refused with a message while the title runs on, as it does when there is
-// no quick save.
+// page end stays while the log is open, a slot damaged under the load
+// screen is refused with a message, and a damaged quick save is refused
+// with a message while the title runs on, as it does when there is no
+// quick save.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -310,6 +311,8 @@ void expectGolden(const std::vector<uint32_t>& image, const std::string& name) {
 // A save into slot 1 on page 9002 through the save screen, a read on to
 // page 9003, and a load of slot 1 through the load screen: page 9002 comes
 // back as it was first shown, and the slot showed a thumbnail and a time.
+// A setting changed after the save (@650, as the configuration keeps it)
+// stays as it is over the load.
 TEST(SaveLoadTest, ASaveLoadsBackToThePagesPixels) {
   TempDir game;
   copyGame(game);
@@ -319,7 +322,10 @@ TEST(SaveLoadTest, ASaveLoadsBackToThePagesPixels) {
     since = p == last ? since + 1 : 0;
     if (p != last && p == 9002) ++visits;
     last = p;
-    if (p == 9001 && since == kShown) return Return;
+    if (p == 9001 && since == kShown) {
+      RegisterFile[650] = 33;  // in page 9002's snapshot
+      return Return;
+    }
     if (p == 9002 && visits == 1) {
       if (since == kShown) first = shown();
       if (since == kShown + 1) RegisterFile[989] = 1;   // the save screen
@@ -333,7 +339,10 @@ TEST(SaveLoadTest, ASaveLoadsBackToThePagesPixels) {
       if (since == kShown + 60) return Return;
     }
     if (p == 9003 && visits == 1) {
-      if (since == kShown) RegisterFile[989] = 2;       // the load screen
+      if (since == kShown) {
+        RegisterFile[650] = 44;                         // changed since
+        RegisterFile[989] = 2;                          // the load screen
+      }
       if (since == kShown + 20) return Return;
     }
     if (p == 9002 && visits == 2 && since == kShown) again = shown();
@@ -358,7 +367,46 @@ TEST(SaveLoadTest, ASaveLoadsBackToThePagesPixels) {
   ASSERT_EQ(visits, 2) << r.logText();
   ASSERT_FALSE(again.empty());
   EXPECT_EQ(E2EdifferingPixels(first, again), 0u);
+  EXPECT_EQ(r.reg(650), 44) << "the setting as it was before the load";
   EXPECT_TRUE(r.boxes.empty());
+}
+
+// A slot damaged by hand while the load screen shows it: decide on it is
+// refused with the message, the slot then shows as empty, and the page
+// stays.
+TEST(SaveLoadTest, ASlotDamagedUnderTheLoadScreenIsRefusedAndShownEmpty) {
+  TempDir game;
+  copyGame(game);
+  std::vector<uint32_t> before, after;
+  int since = 0, last = -1, pages = 0;
+  const ScriptRunResult r = run(game, "slstart.zjs", 200, [&](int, int p) {
+    since = p == last ? since + 1 : 0;
+    if (p != last) ++pages;
+    last = p;
+    if (p != 9001) return 0;
+    if (since == kShown) RegisterFile[989] = 1;       // the save screen
+    if (since == kShown + 20) return Return;          // slot 1, under the pointer
+    if (since == kShown + 30) return Cancel;
+    if (since == kShown + 40) RegisterFile[989] = 2;  // the load screen, on slot 1
+    if (since == kShown + 60) {
+      before = shown();
+      std::fstream f(game.path() / "Save" / "QARN_s01.dat", std::ios::in | std::ios::out | std::ios::binary);
+      f.seekg(1000);
+      const char was = static_cast<char>(f.get());
+      f.seekp(1000);
+      f.put(static_cast<char>(was ^ 0x5A));
+    }
+    if (since == kShown + 61) return Return;
+    if (since == kShown + 80) after = shown();
+    return 0;
+  });
+  ASSERT_TRUE(r.started) << r.logText();
+  ASSERT_EQ(r.boxes.size(), 1u) << r.logText();
+  EXPECT_NE(r.boxes[0].text.find("壊れている"), std::string::npos);
+  ASSERT_FALSE(after.empty()) << r.logText();
+  EXPECT_GT(colours(before, 54, 128, 120, 90), 2u) << "the thumbnail before";
+  EXPECT_LE(colours(after, 54, 128, 120, 90), 1u) << "a plain well after";
+  EXPECT_EQ(pages, 1) << "nothing was loaded";
 }
 
 // A quick save on page 9003; a later run's continue loads it and shows page
