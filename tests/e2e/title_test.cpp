@@ -333,8 +333,12 @@ TEST(TitleE2e, EveryMenuItemReachesItsScreenByKeysAndByThePointer) {
           SAMPLEtapAt(f, at + 3 * c.item + 4, ScReturn);
         }
         if (f == at + 3 * c.item + 3) litSeen.push_back(lit());
-        if (c.target == Config && f == at + 30) SAMPLEkey(ScX, true);  // leave the configuration
-        if (c.target == Config && f == at + 31) SAMPLEkey(ScX, false);
+        // Leave the configuration: by the pointer, with a click on 戻る where
+        // it lies over the fourth plate; by the keys, with the cancel key.
+        if (c.target == Config && pointer && f == at + 26) INPsetCursorPos(360, 490);
+        if (c.target == Config && pointer) clickAt(f, at + 30);
+        if (c.target == Config && !pointer && f == at + 30) SAMPLEkey(ScX, true);
+        if (c.target == Config && !pointer && f == at + 31) SAMPLEkey(ScX, false);
         if (f == 250) menuAgain = RegisterFile[671] == -2;
       });
       ASSERT_TRUE(run.result.started) << run.result.logText();
@@ -362,10 +366,15 @@ TEST(TitleE2e, EveryMenuItemReachesItsScreenByKeysAndByThePointer) {
     }
 }
 
-TEST(TitleE2e, ExtrasIsOnTheMenuOnlyAfterAClear) {
-  for (bool cleared : {false, true}) {
+TEST(TitleE2e, ExtrasIsOnTheMenuOnlyAfterAClearWhileTheGalleryIsThere) {
+  struct Case {
+    bool cleared, gallery;
+  } cases[] = {{false, true}, {true, true}, {true, false}};
+  for (const Case& c : cases) {
+    const bool cleared = c.cleared && c.gallery;  // おまけ is shown
     TempDir game;
-    makeGame(game, cleared ? ClearedTitleStart : TitleStart);
+    makeGame(game, c.cleared ? ClearedTitleStart : TitleStart);
+    if (!c.gallery) fs::remove(game.path() / "Script/extras.zjs");
     std::vector<int> plates;  // each plate's row in the picture
     const GameRun run = runGame(game, "_start.zjs", 120, [&](int f, int) {
       if (f != 110) return;
@@ -373,7 +382,9 @@ TEST(TitleE2e, ExtrasIsOnTheMenuOnlyAfterAClear) {
         if (CellTable[320 + i]) plates.push_back(CellTable[320 + i]->srcY / 40);
     });
     ASSERT_TRUE(run.result.started) << run.result.logText();
-    EXPECT_EQ(plates, cleared ? (std::vector<int>{0, 1, 2, 3, 4}) : (std::vector<int>{0, 1, 2, 4})) << cleared;
+    EXPECT_EQ(plates, cleared ? (std::vector<int>{0, 1, 2, 3, 4}) : (std::vector<int>{0, 1, 2, 4}))
+        << c.cleared << c.gallery;
+    EXPECT_TRUE(run.result.boxes.empty()) << c.cleared << c.gallery;
   }
 }
 
