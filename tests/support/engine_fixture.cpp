@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "shared/appinfo.h"
 #include "shared/calllog.h"
 #include "shared/debuglog.h"
 #include "shared/environment.h"
@@ -43,6 +44,7 @@ void TESTresetEngine() {
   CALLsetRecording(true);
   SYSsetDebugLogSink(nullptr);
   REGclearAll();
+  APPsetDefaults();  // as the entry fills them at start-up
 
   // Window, pacing and display state as at process start.
   MainWindow = nullptr;
