@@ -25,6 +25,7 @@
 #include "e2e/e2e_game.h"
 #include "e2e/e2e_golden.h"
 #include "game/adventure/globaldata.h"
+#include "game/adventure/keep_lists.h"
 #include "platform/host/msgbox.h"
 #include "scene/text/message_window.h"
 #include "scene/text/text_draw.h"
@@ -83,6 +84,9 @@ struct Playthrough {
   int plateInk = -1;           // pixels of the name plate's text surface with ink, on page 1
   int32_t choiceBits = -1;     // the selection table's bits for the choice page
   int placeX = -1, placeY = -1;  // the place picture's cell at the hover checkpoint
+  // The keep lists' counts (surfaces rebuilt, cells rebuilt, cells kept)
+  // as each visit of the title ended.
+  std::vector<std::vector<int32_t>> titleKeeps;
 };
 
 Playthrough play(const std::string& folder) {
@@ -102,7 +106,11 @@ Playthrough play(const std::string& folder) {
   // Once タロウ has been drawn on the plate, the plate's box in the
   // presented picture a second later: its dark pixels are the name's ink.
   int64_t tarouAt = -1;
+  std::string module;
   o.everyFrame = [&](int64_t frame) {
+    const std::string now = E2EmainModule();
+    if (module == "title" && now != "title") p.titleKeeps.push_back({SurfRestoreCount, CellRestoreCount, CellKeepCount});
+    module = now;
     if (tarouAt < 0)
       if (drawn.drew(405, 405, "タロウ")) tarouAt = frame;
     if (tarouAt >= 0 && frame == tarouAt + 60) {
@@ -181,6 +189,10 @@ TEST(Playthrough, TheWholeGameFromTheOpeningToTheQuit) {
   EXPECT_EQ(r.reg(622), 6);
   // The choice is remembered: the first option of page 405.
   EXPECT_EQ(p.choiceBits, 1);
+  // The title, seen twice (and left for the configuration, the name, the
+  // gallery), leaves the keep lists each time as the first visit did.
+  ASSERT_GE(p.titleKeeps.size(), 2u);
+  for (const std::vector<int32_t>& k : p.titleKeeps) EXPECT_EQ(k, p.titleKeeps[0]);
   // The quick save of page 3 was written.
   EXPECT_TRUE(fs::exists(game.path() / "Save" / "QARN_s00.dat"));
 
