@@ -68,6 +68,12 @@ struct Play {
   E2Eresult result;
   std::vector<Visit> visits;  // every page begun, in order
   std::string endModule;      // the main task's module at the end
+  // The pages begun, in order.
+  std::vector<int> pages() const {
+    std::vector<int> out;
+    for (const Visit& v : visits) out.push_back(v.page);
+    return out;
+  }
   // The visits of `p`.
   std::vector<const Visit*> of(int p) const {
     std::vector<const Visit*> out;
@@ -157,9 +163,7 @@ TEST(ModesE2e, TheWheelOnPage4GoesBackToPage3AndThenToPage2AsFirstShown) {
   TempDir game;
   SAMPLEcopy(game);
   const Play run = play(game.str(), script("newgame") + script("rewind"), 840);
-  std::vector<int> pages;
-  for (const Visit& v : run.visits) pages.push_back(v.page);
-  EXPECT_EQ(pages, (std::vector<int>{400, 401, Page2, Page3, Page4, Page3, Page2})) << run.result.logText();
+  EXPECT_EQ(run.pages(), (std::vector<int>{400, 401, Page2, Page3, Page4, Page3, Page2})) << run.result.logText();
   for (const int p : {Page2, Page3}) {
     ASSERT_EQ(run.of(p).size(), 2u) << p;
     ASSERT_FALSE(run.of(p)[1]->shown.empty()) << p;
@@ -283,9 +287,7 @@ TEST(ModesE2e, AutoEndsEachVoicedPageOnceItsVoiceHasPlayed) {
   TempDir game;
   SAMPLEcopy(game);
   const Play run = play(game.str(), script("newgame") + script("auto"), 1700);
-  std::vector<int> pages;
-  for (const Visit& v : run.visits) pages.push_back(v.page);
-  ASSERT_EQ(pages, (std::vector<int>{400, 401, Page2, Page3, Page4, Choice})) << run.result.logText();
+  ASSERT_EQ(run.pages(), (std::vector<int>{400, 401, Page2, Page3, Page4, Choice})) << run.result.logText();
   EXPECT_EQ(page(), Choice) << "auto stops at the choice";
   // Pages 1 (ハルカ's greeting) to 4 speak voices 1-4 on channel 0; each
   // ends when its voice has played out, within the sound device's lead
